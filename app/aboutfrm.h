@@ -1,0 +1,16 @@
+#pragma once
+// aboutfrm: the About window, shown modally from the "About " menu item.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+class aboutfrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit aboutfrm(QWidget *parent = nullptr);
+
+    QLabel *Picture1 = nullptr;
+    QPushButton *close = nullptr;
+};

@@ -1,0 +1,20 @@
+#include "app/appsetup.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
+
+namespace appsetup {
+void configure(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("folderscan"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tally's Folderscan"));
+    QApplication::setDesktopFileName(QStringLiteral("folderscan"));
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/resources/icon16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/resources/icon32.png"), QSize(32, 32));
+    app.setWindowIcon(icon);
+}
+} // namespace appsetup

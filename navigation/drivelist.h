@@ -1,0 +1,46 @@
+#pragma once
+// Drive1: the mounted volumes that hold real file systems, the root first,
+// each shown as its mount point and volume name. Keeps a current folder per
+// drive, as the platform keeps one per drive elsewhere.
+
+#include <QComboBox>
+#include <QHash>
+
+struct DriveInfo {
+    QByteArray mountPoint;
+    QString volumeName;
+};
+
+class DriveList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveList(QWidget *parent = nullptr);
+
+    // The mounted volumes as read from the system (root first).
+    static QList<DriveInfo> mountedDrives();
+
+    QByteArray drive() const;
+    // Selects a drive (by mount point). Emits driveChanged() when it changes.
+    void setDrive(const QByteArray &mountPoint);
+    // The listed drive that holds path (longest mount point that prefixes it).
+    QByteArray driveOf(const QByteArray &path) const;
+
+    // The current folder kept for a drive (its root until set).
+    QByteArray currentFolder(const QByteArray &mountPoint) const;
+    void setCurrentFolder(const QByteArray &path);
+
+    // Replaces the listed drives (tests use this with a fixture).
+    void setDrives(const QList<DriveInfo> &drives);
+    const QList<DriveInfo> &drives() const { return m_drives; }
+
+signals:
+    void driveChanged();
+
+private:
+    void onIndexChanged(int index);
+
+    QList<DriveInfo> m_drives;
+    QHash<QByteArray, QByteArray> m_current;
+    int m_index = -1;
+    bool m_filling = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Reading one folder: its subfolders and files, with each file's size and
+// modification time read relative to the open folder. Names are kept as the
+// raw bytes the file system gave.
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <memory>
+#include <sys/types.h>
+#include <vector>
+
+namespace fsread {
+
+struct Entry {
+    QByteArray name;       // raw bytes, no folder
+    bool isLink = false;   // the entry itself is a symbolic link
+    bool statOk = false;   // size and mtime are valid
+    dev_t dev = 0;         // device of the entry's target (folders)
+    qint64 size = 0;       // bytes
+    qint64 mtime = 0;      // seconds since the epoch
+};
+
+struct Folder {
+    QByteArray path;       // as asked for
+    bool ok = false;       // the folder could be opened and read
+    int error = 0;         // errno when !ok
+    dev_t dev = 0;         // device the folder lives on
+    std::vector<Entry> folders; // subfolders (links to folders included), sorted
+    std::vector<Entry> files;   // everything else that is or points to a regular file, sorted
+};
+
+using FolderPtr = std::shared_ptr<const Folder>;
+
+// Reads the folder at path. Never throws; a folder that cannot be read gives
+// ok == false and no entries.
+FolderPtr readFolder(const QByteArray &path);
+
+// Joins a folder path and a name with exactly one separator.
+QByteArray joinPath(const QByteArray &folder, const QByteArray &name);
+// The parent of a path ("/" stays "/").
+QByteArray parentPath(const QByteArray &path);
+// Normalises: no trailing separator except for the root.
+QByteArray cleanPath(const QByteArray &path);
+
+// Name order of the lists: without regard to case, then by bytes.
+bool nameLess(const QByteArray &a, const QByteArray &b);
+
+} // namespace fsread

@@ -1,0 +1,43 @@
+// The coupling of the drive, folder and file lists and the filter box.
+
+#include "app/form1.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
+#include "navigation/folderlist.h"
+#include "ui/dialogs.h"
+
+#include <QLineEdit>
+
+#include <unistd.h>
+
+void Form1::Drive1_Change()
+{
+    const QByteArray drive = Drive1->drive();
+    if (Dir1->setPath(Drive1->currentFolder(drive)))
+        return;
+    dialogs::message(this, dialogs::Icon::Exclamation, QStringLiteral("Drive Error"),
+                     QStringLiteral("Selected drive not ready!!"));
+    Drive1->setDrive(Drive1->driveOf(File1->path()));
+}
+
+void Form1::Dir1_Change()
+{
+    Drive1->setCurrentFolder(Dir1->path());
+    File1->setFolder(Dir1->folder());
+}
+
+void Form1::filtertxt_Change()
+{
+    File1->setPattern(filtertxt->text());
+}
+
+void Form1::moveparentdir()
+{
+    const QByteArray parent = Dir1->list(-2);
+    if (parent.isEmpty() || parent == Dir1->path())
+        return; // on a root: nothing to move to
+    if (::chdir(parent.constData()) != 0) {
+        // The working folder stays; the lists still move.
+    }
+    Dir1->setPath(parent);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The texts the report is made of: size text, date text, character counts.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <string_view>
+
+namespace texts {
+
+// A byte count as a blank followed by its decimal digits (" 1234").
+QByteArray sizeText(qint64 bytes);
+
+// A date-time (seconds since the epoch, shown in local time) as the
+// locale's short date, a blank, and the time of day with seconds.
+QByteArray dateText(qint64 secondsSinceEpoch);
+// The same form for the current date and time.
+QString nowText();
+
+// Characters in a UTF-8 text as shown (each invalid byte counts as one).
+int charCount(std::string_view utf8);
+inline int charCount(const QByteArray &utf8)
+{
+    return charCount(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+// Forgets cached locale formats (tests that change the locale call it).
+void resetFormats();
+
+} // namespace texts

@@ -1,0 +1,85 @@
+#include "support/testutil.h"
+
+#include "app/appsetup.h"
+#include "app/yield.h"
+#include "ui/reportgrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testutil {
+
+void configureApp()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    appsetup::configure(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+}
+
+Tree::Tree()
+{
+    m_root = QFile::encodeName(m_dir.path());
+}
+
+QByteArray Tree::path(const QByteArray &rel) const
+{
+    return rel.isEmpty() ? m_root : m_root + '/' + rel;
+}
+
+QByteArray Tree::mkdir(const QByteArray &rel)
+{
+    const QByteArray p = path(rel);
+    QDir().mkpath(QFile::decodeName(p));
+    return p;
+}
+
+QByteArray Tree::file(const QByteArray &rel, qint64 size, qint64 mtime)
+{
+    const QByteArray p = path(rel);
+    const int slash = p.lastIndexOf('/');
+    QDir().mkpath(QFile::decodeName(p.left(slash)));
+    const int fd = ::open(p.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd >= 0) {
+        if (size > 0 && ::ftruncate(fd, size) != 0) {
+        }
+        ::close(fd);
+    }
+    if (mtime >= 0) {
+        struct timespec ts[2];
+        ts[0].tv_sec = ts[1].tv_sec = mtime;
+        ts[0].tv_nsec = ts[1].tv_nsec = 0;
+        ::utimensat(AT_FDCWD, p.constData(), ts, 0);
+    }
+    return p;
+}
+
+Window::Window(const QByteArray &startFolder, qint64 capacity)
+{
+    configureApp();
+    dialogs::setSeam(&seam);
+    Form1Options options;
+    options.capacity = capacity;
+    options.startFolder = startFolder;
+    form = std::make_unique<Form1>(options);
+}
+
+Window::~Window()
+{
+    eventyield::clearHook();
+    form.reset();
+    dialogs::setSeam(nullptr);
+}
+
+QByteArray cell(Form1 &form, qint64 row, int col)
+{
+    return form.Grid->store().cellBytes(row, col);
+}
+
+} // namespace testutil

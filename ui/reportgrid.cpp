@@ -1,0 +1,156 @@
+#include "ui/reportgrid.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+ReportGrid::ReportGrid(qint64 capacity, QWidget *parent)
+    : QTableView(parent)
+    , m_store(capacity)
+    , m_model(new ReportViewModel(&m_store, this))
+{
+    setModel(m_model);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ContiguousSelection);
+    setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(qMax(15, fontMetrics().height() + 2));
+    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->setTextElideMode(Qt::ElideNone);
+    // The corner above the Folder column carries that column's heading.
+    if (auto *corner = findChild<QAbstractButton *>()) {
+        m_corner = corner;
+        corner->installEventFilter(this);
+    }
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReportGrid::onSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ReportGrid::onSelectionChanged);
+    for (int c = 0; c < ReportStore::kColumns; ++c)
+        applyWidth(c);
+}
+
+void ReportGrid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= ReportStore::kColumns)
+        return;
+    m_widths[std::size_t(col)] = twips;
+    applyWidth(col);
+}
+
+void ReportGrid::applyWidth(int col)
+{
+    const int px = (m_widths[std::size_t(col)] + kTwipsPerPixel / 2) / kTwipsPerPixel;
+    if (col == 0) {
+        verticalHeader()->setFixedWidth(px);
+        updateGeometries();
+    } else {
+        horizontalHeader()->resizeSection(col - 1, px);
+    }
+}
+
+void ReportGrid::setCurrentCell(qint64 row, int col)
+{
+    m_row = row;
+    m_col = col;
+}
+
+void ReportGrid::setText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    m_store.setCell(m_row, m_col, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    m_model->cellChanged(m_row, m_col);
+    if (m_row == 0 && m_col == 0 && m_corner)
+        m_corner->update();
+}
+
+void ReportGrid::removeRange(qint64 first, qint64 count)
+{
+    m_model->removeGridRows(first, count);
+    onSelectionChanged();
+}
+
+qint64 ReportGrid::selStartRow() const
+{
+    return m_selStart;
+}
+
+qint64 ReportGrid::selEndRow() const
+{
+    return m_selEnd;
+}
+
+void ReportGrid::setSelStartRow(qint64 row)
+{
+    m_selStart = row;
+}
+
+void ReportGrid::setSelEndRow(qint64 row)
+{
+    m_selEnd = row;
+}
+
+void ReportGrid::selectRows(qint64 first, qint64 last)
+{
+    flush();
+    const QModelIndex a = m_model->index(int(first - 1), 0);
+    const QModelIndex b = m_model->index(int(last - 1), m_model->columnCount() - 1);
+    selectionModel()->setCurrentIndex(a, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_selStart = first;
+    m_selEnd = last;
+}
+
+void ReportGrid::onSelectionChanged()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        const QModelIndex cur = selectionModel()->currentIndex();
+        m_selStart = m_selEnd = cur.isValid() ? cur.row() + 1 : 1;
+        return;
+    }
+    int lo = rows.first().row(), hi = lo;
+    for (const QModelIndex &i : rows) {
+        lo = qMin(lo, i.row());
+        hi = qMax(hi, i.row());
+    }
+    m_selStart = lo + 1;
+    m_selEnd = hi + 1;
+}
+
+void ReportGrid::flush()
+{
+    m_model->sync();
+}
+
+void ReportGrid::repaintNow()
+{
+    flush();
+    viewport()->repaint();
+}
+
+bool ReportGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        QPainter painter(m_corner);
+        QStyleOptionHeader opt;
+        opt.initFrom(m_corner);
+        opt.rect = m_corner->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.orientation = Qt::Horizontal;
+        opt.text = m_store.cellText(0, 0);
+        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        style()->drawControl(QStyle::CE_Header, &opt, &painter, m_corner);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
