@@ -3,32 +3,99 @@
 #include <QFile>
 #include <QSet>
 
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// File system types that are views of the kernel or helpers, not volumes.
-const QSet<QByteArray> &pseudoTypes()
+// File system types that are views of the kernel, memory or helpers, not
+// volumes that hold files of their own.
+bool isPseudoType(const QByteArray &type)
 {
     static const QSet<QByteArray> types = {
         "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "tmpfs", "mqueue",
         "debugfs", "tracefs", "securityfs", "pstore", "bpf", "configfs", "fusectl",
         "hugetlbfs", "autofs", "binfmt_misc", "rpc_pipefs", "nsfs", "efivarfs",
-        "selinuxfs", "ramfs", "overlay_internal", "fuse.gvfsd-fuse", "fuse.portal"};
-    return types;
+        "selinuxfs", "ramfs", "nfsd", "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs",
+        "squashfs", "tracefs", "devfs", "usbfs"};
+    return types.contains(type);
 }
 
+// Network file systems: listed without looking at them, so a server that
+// does not answer cannot hold up the start of the program.
+bool isNetworkType(const QByteArray &type)
+{
+    static const QSet<QByteArray> types = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "ceph", "glusterfs",
+                                           "fuse.sshfs", "afs", "fuse.glusterfs"};
+    return types.contains(type);
+}
+
+// Undoes the octal escapes of the mount table ("\040" for a blank).
 QByteArray unescapeMount(const QByteArray &s)
 {
     QByteArray out;
-    for (int i = 0; i < s.size(); ++i) {
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 3 < s.size()) {
-            out += char(s.mid(i + 1, 3).toInt(nullptr, 8));
-            i += 3;
-        } else {
-            out += s[i];
+            bool ok = false;
+            const int v = s.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out += char(v);
+                i += 3;
+                continue;
+            }
         }
+        out += s[i];
     }
     return out;
+}
+
+// Undoes the "\x20" escapes of the label links.
+QByteArray unescapeLabel(const QByteArray &s)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
+            bool ok = false;
+            const int v = s.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out += char(v);
+                i += 3;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+QHash<QByteArray, QString> volumeLabels()
+{
+    QHash<QByteArray, QString> labels;
+    const char *const folder = "/dev/disk/by-label";
+    DIR *dir = ::opendir(folder);
+    if (!dir)
+        return labels;
+    while (dirent *d = ::readdir(dir)) {
+        if (d->d_name[0] == '.')
+            continue;
+        const QByteArray link = QByteArray(folder) + '/' + d->d_name;
+        char real[PATH_MAX];
+        if (::realpath(link.constData(), real))
+            labels.insert(QByteArray(real), QString::fromUtf8(unescapeLabel(QByteArray(d->d_name))));
+    }
+    ::closedir(dir);
+    return labels;
+}
+
+bool under(const QByteArray &path, const QByteArray &mountPoint)
+{
+    if (mountPoint == "/")
+        return path.startsWith('/');
+    return path.startsWith(mountPoint) && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 } // namespace
 
@@ -41,29 +108,67 @@ DriveList::DriveList(QWidget *parent)
 
 QList<DriveInfo> DriveList::mountedDrives()
 {
-    QList<DriveInfo> drives;
     QFile f(QStringLiteral("/proc/self/mounts"));
-    QSet<QByteArray> seen;
-    if (f.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        for (const QByteArray &line : lines) {
-            const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() < 3)
-                continue;
-            const QByteArray mp = unescapeMount(fields[1]);
-            if (pseudoTypes().contains(fields[2]) || seen.contains(mp))
-                continue;
-            if (::access(mp.constData(), F_OK) != 0)
-                continue;
-            seen.insert(mp);
-            drives.append({mp, QString::fromUtf8(unescapeMount(fields[0]))});
+    QByteArray table;
+    if (f.open(QIODevice::ReadOnly))
+        table = f.readAll();
+    return drivesFromMountTable(table, volumeLabels());
+}
+
+QList<DriveInfo> DriveList::drivesFromMountTable(const QByteArray &table, const QHash<QByteArray, QString> &labels)
+{
+    // A later mount on the same place hides an earlier one: the last wins.
+    struct Mount {
+        QByteArray point, source, type;
+    };
+    QList<Mount> mounts;
+    QHash<QByteArray, qsizetype> byPoint;
+    for (const QByteArray &line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3)
+            continue;
+        Mount m{unescapeMount(fields[1]), unescapeMount(fields[0]), fields[2]};
+        const auto it = byPoint.constFind(m.point);
+        if (it != byPoint.constEnd()) {
+            mounts[*it] = m;
+        } else {
+            byPoint.insert(m.point, mounts.size());
+            mounts.append(m);
         }
     }
-    if (!seen.contains("/"))
+
+    QList<DriveInfo> drives;
+    bool haveRoot = false;
+    for (const Mount &m : mounts) {
+        if (m.point.isEmpty() || m.point[0] != '/')
+            continue;
+        if (m.point == "/") {
+            haveRoot = true;
+        } else {
+            if (isPseudoType(m.type))
+                continue;
+            // Views of the kernel live below these, whatever their type.
+            if (under(m.point, "/proc") || under(m.point, "/sys") || under(m.point, "/dev") || under(m.point, "/run"))
+                continue;
+            if (!isNetworkType(m.type)) {
+                // Single files mounted into place are not volumes.
+                struct stat st {};
+                if (::fstatat(AT_FDCWD, m.point.constData(), &st, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW) != 0
+                    || !S_ISDIR(st.st_mode))
+                    continue;
+            }
+        }
+        QString name = labels.value(m.source);
+        if (name.isEmpty() && isNetworkType(m.type))
+            name = QString::fromUtf8(m.source);
+        DriveInfo d{m.point, name};
+        if (m.point == "/")
+            drives.prepend(d);
+        else
+            drives.append(d);
+    }
+    if (!haveRoot)
         drives.prepend({"/", QString()});
-    std::stable_sort(drives.begin(), drives.end(), [](const DriveInfo &a, const DriveInfo &b) {
-        return (a.mountPoint == "/") > (b.mountPoint == "/");
-    });
     return drives;
 }
 
@@ -106,14 +211,11 @@ void DriveList::onIndexChanged(int index)
 
 QByteArray DriveList::driveOf(const QByteArray &path) const
 {
-    QByteArray best;
-    for (const DriveInfo &d : m_drives) {
-        const QByteArray &mp = d.mountPoint;
-        const bool under = mp == "/" || path == mp || path.startsWith(mp + '/');
-        if (under && mp.size() > best.size())
-            best = mp;
-    }
-    return best;
+    const DriveInfo *best = nullptr;
+    for (const DriveInfo &d : m_drives)
+        if (under(path, d.mountPoint) && (!best || d.mountPoint.size() > best->mountPoint.size()))
+            best = &d;
+    return best ? best->mountPoint : QByteArray();
 }
 
 QByteArray DriveList::currentFolder(const QByteArray &mountPoint) const

@@ -1,8 +1,9 @@
 #pragma once
 // Drive1: the mounted volumes that hold real file systems, the root first,
 // each shown as its mount point and volume name. Keeps a current folder per
-// drive, as the platform keeps one per drive elsewhere.
+// drive: the folder the lists last showed on it, its root until then.
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QHash>
 
@@ -18,6 +19,10 @@ public:
 
     // The mounted volumes as read from the system (root first).
     static QList<DriveInfo> mountedDrives();
+    // The same from the text of a mount table (/proc/self/mounts form) and a
+    // map from device path to volume label.
+    static QList<DriveInfo> drivesFromMountTable(const QByteArray &table,
+                                                 const QHash<QByteArray, QString> &labels = {});
 
     QByteArray drive() const;
     // Selects a drive (by mount point). Emits driveChanged() when it changes.
@@ -27,6 +32,7 @@ public:
 
     // The current folder kept for a drive (its root until set).
     QByteArray currentFolder(const QByteArray &mountPoint) const;
+    // Records path as the current folder of the drive that holds it.
     void setCurrentFolder(const QByteArray &path);
 
     // Replaces the listed drives (tests use this with a fixture).

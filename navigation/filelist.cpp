@@ -1,7 +1,6 @@
 #include "navigation/filelist.h"
 
 #include <QAbstractListModel>
-#include <QRegularExpression>
 
 class FileListModel : public QAbstractListModel {
 public:
@@ -10,11 +9,8 @@ public:
         , m_list(list)
     {
     }
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : m_list->listCount();
@@ -32,6 +28,7 @@ private:
 
 FileList::FileList(QWidget *parent)
     : QListView(parent)
+    , m_compiled(m_pattern)
     , m_model(new FileListModel(this))
 {
     setModel(m_model);
@@ -46,6 +43,8 @@ void FileList::setPath(const QByteArray &path)
 
 void FileList::setFolder(fsread::FolderPtr folder)
 {
+    if (!folder)
+        folder = std::make_shared<const fsread::Folder>();
     m_path = folder->path;
     m_folder = std::move(folder);
     rematch();
@@ -54,6 +53,7 @@ void FileList::setFolder(fsread::FolderPtr folder)
 void FileList::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
+    m_compiled = NamePattern(pattern);
     rematch();
 }
 
@@ -77,28 +77,21 @@ const fsread::Entry &FileList::entry(int index) const
 
 void FileList::rematch()
 {
+    m_model->beginReset();
     m_matches.clear();
     if (m_folder) {
         const auto &files = m_folder->files;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            if (matchesPattern(m_pattern, files[i].name))
+        m_matches.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const QByteArray &n = files[i].name;
+            if (m_compiled.matches(std::string_view(n.constData(), std::size_t(n.size()))))
                 m_matches.push_back(int(i));
+        }
     }
-    m_model->reset();
+    m_model->endReset();
 }
 
 bool matchesPattern(const QString &pattern, const QByteArray &name)
 {
-    const QString n = QString::fromUtf8(name);
-    const QStringList parts = pattern.split(QLatin1Char(';'));
-    for (QString p : parts) {
-        p = p.trimmed();
-        if (p.isEmpty() || p == QLatin1String("*.*") || p == QLatin1String("*"))
-            return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p, QRegularExpression::UnanchoredWildcardConversion),
-                                    QRegularExpression::CaseInsensitiveOption);
-        if (re.match(n).hasMatch() && re.match(n).capturedLength() == n.size() && re.match(n).capturedStart() == 0)
-            return true;
-    }
-    return false;
+    return NamePattern(pattern).matches(std::string_view(name.constData(), std::size_t(name.size())));
 }

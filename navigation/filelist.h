@@ -1,7 +1,9 @@
 #pragma once
-// File1: the files of one folder whose names match a pattern.
+// File1: the files of one folder whose names match a pattern (see
+// NamePattern), sorted like the folder list. Hidden (dot) files are listed.
 
 #include "navigation/fsread.h"
+#include "navigation/namepattern.h"
 
 #include <QListView>
 
@@ -18,12 +20,16 @@ public:
     void setPath(const QByteArray &path);
     // Shows a folder already read (as the folder list just did).
     void setFolder(fsread::FolderPtr folder);
+    fsread::FolderPtr folder() const { return m_folder; }
     QString pattern() const { return m_pattern; }
     void setPattern(const QString &pattern);
 
     int listCount() const { return int(m_matches.size()); }
+    // The name at index, or an empty name outside 0 .. listCount()-1.
     QByteArray list(int index) const;
+    // The entry (name, size, date) at index 0 .. listCount()-1.
     const fsread::Entry &entry(int index) const;
+    // Reads the folder again.
     void refresh();
 
 private:
@@ -31,13 +37,12 @@ private:
 
     QByteArray m_path;
     QString m_pattern = QStringLiteral("*.*");
+    NamePattern m_compiled;
     fsread::FolderPtr m_folder;
     std::vector<int> m_matches; // indexes into m_folder->files
     FileListModel *m_model;
 };
 
-// Whether a file name matches a file-list pattern: '*' and '?' against the
-// whole name without regard to case; several patterns separated by ';';
-// "*.*" matches every name, with or without a dot; an empty pattern matches
-// every name.
+// Whether a file name matches a file-list pattern (compiles the pattern on
+// every call; the list itself compiles it once).
 bool matchesPattern(const QString &pattern, const QByteArray &name);

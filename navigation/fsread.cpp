@@ -10,6 +10,32 @@
 #include <unistd.h>
 
 namespace fsread {
+namespace {
+BeforeStatHook &beforeStatHook()
+{
+    static BeforeStatHook hook;
+    return hook;
+}
+
+inline unsigned char foldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+int compareUnicode(std::string_view a, std::string_view b)
+{
+    const QString qa = QString::fromUtf8(a.data(), qsizetype(a.size()));
+    const QString qb = QString::fromUtf8(b.data(), qsizetype(b.size()));
+    return QString::compare(qa, qb, Qt::CaseInsensitive);
+}
+
+void keepStat(Entry &e, const struct stat &st)
+{
+    e.statOk = true;
+    e.size = st.st_size;
+    e.mtime = st.st_mtim.tv_sec;
+}
+} // namespace
 
 QByteArray cleanPath(const QByteArray &path)
 {
@@ -25,24 +51,54 @@ QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
 {
     if (folder.endsWith('/'))
         return folder + name;
-    return folder + '/' + name;
+    QByteArray out;
+    out.reserve(folder.size() + 1 + name.size());
+    out.append(folder).append('/').append(name);
+    return out;
 }
 
 QByteArray parentPath(const QByteArray &path)
 {
     const QByteArray p = cleanPath(path);
-    const int slash = p.lastIndexOf('/');
+    const qsizetype slash = p.lastIndexOf('/');
     if (slash <= 0)
         return "/";
     return p.left(slash);
 }
 
+int compareNames(std::string_view a, std::string_view b)
+{
+    // Letters of plain ASCII fold here; the first byte outside ASCII hands
+    // the rest of both names to Unicode case folding. The parts compared so
+    // far are ASCII, so both rests start on a character boundary.
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if ((ca | cb) & 0x80)
+            return compareUnicode(a.substr(i), b.substr(i));
+        if (ca == cb)
+            continue;
+        const unsigned char fa = foldAscii(ca), fb = foldAscii(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 bool nameLess(const QByteArray &a, const QByteArray &b)
 {
-    const int c = QString::compare(QString::fromUtf8(a), QString::fromUtf8(b), Qt::CaseInsensitive);
+    const std::string_view va(a.constData(), std::size_t(a.size()));
+    const std::string_view vb(b.constData(), std::size_t(b.size()));
+    const int c = compareNames(va, vb);
     if (c != 0)
         return c < 0;
-    return a < b;
+    return va < vb;
+}
+
+void setBeforeStatHook(BeforeStatHook hook)
+{
+    beforeStatHook() = std::move(hook);
 }
 
 FolderPtr readFolder(const QByteArray &path)
@@ -64,42 +120,63 @@ FolderPtr readFolder(const QByteArray &path)
         return folder;
     }
     folder->ok = true;
+    const BeforeStatHook &hook = beforeStatHook();
+    errno = 0;
     while (dirent *d = ::readdir(dir)) {
         const char *n = d->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
+        unsigned char type = d->d_type;
+        if (type != DT_DIR && type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
+            continue; // devices, pipes, sockets
+        if (hook)
+            hook(fd, n);
         Entry e;
         e.name = QByteArray(n);
         struct stat st {};
-        const bool isLink = d->d_type == DT_LNK;
-        e.isLink = isLink;
-        if (d->d_type == DT_DIR) {
+        if (type == DT_UNKNOWN) {
+            // File systems that do not give the type: look at the entry itself.
+            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                folder->files.push_back(std::move(e)); // gone or unreadable: "error"
+                continue;
+            }
+            if (S_ISDIR(st.st_mode))
+                type = DT_DIR;
+            else if (S_ISREG(st.st_mode))
+                type = DT_REG;
+            else if (S_ISLNK(st.st_mode))
+                type = DT_LNK;
+            else
+                continue;
+            if (type == DT_DIR) {
+                e.dev = st.st_dev;
+                folder->folders.push_back(std::move(e));
+            } else if (type == DT_REG) {
+                keepStat(e, st);
+                folder->files.push_back(std::move(e));
+            }
+            if (type != DT_LNK)
+                continue;
+        }
+        if (type == DT_DIR) {
             if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 e.dev = st.st_dev;
             folder->folders.push_back(std::move(e));
             continue;
         }
-        const bool ok = ::fstatat(fd, n, &st, 0) == 0;
-        if (d->d_type == DT_UNKNOWN) {
-            struct stat lst {};
-            if (::fstatat(fd, n, &lst, AT_SYMLINK_NOFOLLOW) == 0)
-                e.isLink = S_ISLNK(lst.st_mode);
+        // A file, or a link: size and date of what it points to.
+        e.isLink = type == DT_LNK;
+        if (::fstatat(fd, n, &st, 0) != 0) {
+            folder->files.push_back(std::move(e)); // vanished, no access, broken link
+            continue;
         }
-        if (ok && S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
             e.dev = st.st_dev;
             folder->folders.push_back(std::move(e));
-            continue;
+        } else if (S_ISREG(st.st_mode)) {
+            keepStat(e, st);
+            folder->files.push_back(std::move(e));
         }
-        if (ok && !S_ISREG(st.st_mode))
-            continue; // devices, pipes, sockets
-        if (!ok && !e.isLink && d->d_type != DT_REG && d->d_type != DT_UNKNOWN)
-            continue;
-        e.statOk = ok;
-        if (ok) {
-            e.size = st.st_size;
-            e.mtime = st.st_mtim.tv_sec;
-        }
-        folder->files.push_back(std::move(e));
     }
     ::closedir(dir);
     auto byName = [](const Entry &a, const Entry &b) { return nameLess(a.name, b.name); };

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -14,19 +16,22 @@ namespace fsread {
 struct Entry {
     QByteArray name;       // raw bytes, no folder
     bool isLink = false;   // the entry itself is a symbolic link
-    bool statOk = false;   // size and mtime are valid
+    bool statOk = false;   // size and mtime are valid (files)
     dev_t dev = 0;         // device of the entry's target (folders)
     qint64 size = 0;       // bytes
     qint64 mtime = 0;      // seconds since the epoch
 };
 
 struct Folder {
-    QByteArray path;       // as asked for
+    QByteArray path;       // cleaned: no trailing separator except for the root
     bool ok = false;       // the folder could be opened and read
     int error = 0;         // errno when !ok
     dev_t dev = 0;         // device the folder lives on
     std::vector<Entry> folders; // subfolders (links to folders included), sorted
-    std::vector<Entry> files;   // everything else that is or points to a regular file, sorted
+    // Regular files and links to them, sorted. A link whose target cannot be
+    // read, and a file that could not be looked at after it was listed, are
+    // here too, with statOk == false.
+    std::vector<Entry> files;
 };
 
 using FolderPtr = std::shared_ptr<const Folder>;
@@ -43,6 +48,13 @@ QByteArray parentPath(const QByteArray &path);
 QByteArray cleanPath(const QByteArray &path);
 
 // Name order of the lists: without regard to case, then by bytes.
+int compareNames(std::string_view a, std::string_view b);
 bool nameLess(const QByteArray &a, const QByteArray &b);
+
+// Test seam: called with the open folder and an entry's name just before
+// the entry is looked at, so a test can make a file vanish between the
+// listing and the look-up. Empty by default.
+using BeforeStatHook = std::function<void(int dirfd, const char *name)>;
+void setBeforeStatHook(BeforeStatHook hook);
 
 } // namespace fsread

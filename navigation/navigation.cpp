@@ -13,16 +13,20 @@
 void Form1::Drive1_Change()
 {
     const QByteArray drive = Drive1->drive();
-    if (Dir1->setPath(Drive1->currentFolder(drive)))
+    // The folder kept for the drive; when that folder has gone, the drive's
+    // root. A drive whose root cannot be opened is not ready.
+    if (Dir1->setPath(Drive1->currentFolder(drive)) || Dir1->setPath(drive))
         return;
     dialogs::message(this, dialogs::Icon::Exclamation, QStringLiteral("Drive Error"),
                      QStringLiteral("Selected drive not ready!!"));
+    // Back to the drive the lists showed before; this runs the handler again.
     Drive1->setDrive(Drive1->driveOf(File1->path()));
 }
 
 void Form1::Dir1_Change()
 {
     Drive1->setCurrentFolder(Dir1->path());
+    // The folder list has just read the folder: the file list shows that read.
     File1->setFolder(Dir1->folder());
 }
 
@@ -34,10 +38,10 @@ void Form1::filtertxt_Change()
 void Form1::moveparentdir()
 {
     const QByteArray parent = Dir1->list(-2);
-    if (parent.isEmpty() || parent == Dir1->path())
-        return; // on a root: nothing to move to
+    if (parent.isEmpty())
+        return; // on a root: the lists stay where they are
     if (::chdir(parent.constData()) != 0) {
-        // The working folder stays; the lists still move.
+        // The working folder stays where it was; the lists still move.
     }
     Dir1->setPath(parent);
 }

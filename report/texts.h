@@ -12,10 +12,23 @@ namespace texts {
 QByteArray sizeText(qint64 bytes);
 
 // A date-time (seconds since the epoch, shown in local time) as the
-// locale's short date, a blank, and the time of day with seconds.
+// locale's short date, a blank, and the time of day with seconds (never a
+// time-zone name).
 QByteArray dateText(qint64 secondsSinceEpoch);
 // The same form for the current date and time.
 QString nowText();
+
+// The same texts written into a caller's buffer, for the scans' inner
+// loops: no allocation per file. The view stays valid while the buffer
+// lives and is not reused.
+struct SizeBuffer {
+    char data[24];
+};
+struct DateBuffer {
+    char data[160];
+};
+std::string_view sizeText(qint64 bytes, SizeBuffer &buffer);
+std::string_view dateText(qint64 secondsSinceEpoch, DateBuffer &buffer);
 
 // Characters in a UTF-8 text as shown (each invalid byte counts as one).
 int charCount(std::string_view utf8);
@@ -24,7 +37,8 @@ inline int charCount(const QByteArray &utf8)
     return charCount(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
-// Forgets cached locale formats (tests that change the locale call it).
+// Forgets cached locale formats and the local time zone (tests that change
+// the locale or TZ call it).
 void resetFormats();
 
 } // namespace texts
