@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,8 +187,11 @@ void Form1::buildControls()
     {
         QPalette pal = Grid->palette();
         pal.setColor(QPalette::Base, kLightGrey);
+        pal.setColor(QPalette::Button, kLightGrey);
         pal.setColor(QPalette::Text, pal.color(QPalette::ButtonText));
         Grid->setPalette(pal);
+        Grid->horizontalHeader()->setPalette(pal);
+        Grid->verticalHeader()->setPalette(pal);
     }
 
     Label3 = place<QLabel>(c, "Label3", 1500, 2340, 4815, 435);

@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -16,13 +17,23 @@ QRect twips(int left, int top, int width, int height)
 }
 
 namespace {
-QFont makeFont(const QStringList &families, double points, bool bold)
+// The families of the list that are really installed, in the list's order.
+// A missing name is left out: fontconfig would otherwise substitute any font
+// it likes for it, often one of quite different width or spacing.
+QFont makeFont(const QStringList &families, double points, bool bold, QFont::StyleHint hint)
 {
+    const QStringList installed = QFontDatabase::families();
+    QStringList order;
+    for (const QString &family : families)
+        if (installed.contains(family, Qt::CaseInsensitive))
+            order << family;
+    if (order.isEmpty())
+        order = families;
     QFont f;
-    f.setFamilies(families);
+    f.setFamilies(order);
     f.setPointSizeF(points);
     f.setBold(bold);
-    f.setStyleHint(QFont::SansSerif);
+    f.setStyleHint(hint);
     return f;
 }
 } // namespace
@@ -30,19 +41,18 @@ QFont makeFont(const QStringList &families, double points, bool bold)
 QFont sansSerif(double points, bool bold)
 {
     return makeFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")},
-                    points, bold);
+                    points, bold, QFont::SansSerif);
 }
 
 QFont arial(double points, bool bold)
 {
-    return makeFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}, points, bold);
+    return makeFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}, points, bold, QFont::SansSerif);
 }
 
 QFont courier(double points, bool bold)
 {
     QFont f = makeFont({QStringLiteral("Courier"), QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
-                       points, bold);
-    f.setStyleHint(QFont::TypeWriter);
+                       points, bold, QFont::TypeWriter);
     f.setFixedPitch(true);
     return f;
 }

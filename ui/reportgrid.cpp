@@ -5,17 +5,54 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
-#include <QStyleOptionHeader>
+
+namespace {
+// A fixed cell: button face with a raised edge and the text from two pixels
+// in, clipped to the cell. Headers and the corner share it, so the heading
+// row reads as one row and narrow columns lose no more room than needed.
+void paintFixedCell(QPainter *p, const QRect &r, const QString &text, const QPalette &pal)
+{
+    p->save();
+    p->setClipRect(r);
+    p->fillRect(r, pal.color(QPalette::Button));
+    p->setPen(pal.color(QPalette::Light));
+    p->drawLine(r.topLeft(), r.topRight());
+    p->drawLine(r.topLeft(), r.bottomLeft());
+    p->setPen(pal.color(QPalette::Dark));
+    p->drawLine(r.topRight(), r.bottomRight());
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->setPen(pal.color(QPalette::ButtonText));
+    p->drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    p->restore();
+}
+
+class GridHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid() || !model())
+            return;
+        paintFixedCell(painter, rect, model()->headerData(logicalIndex, orientation()).toString(), palette());
+    }
+};
+} // namespace
 
 ReportGrid::ReportGrid(qint64 capacity, QWidget *parent)
     : QTableView(parent)
     , m_store(capacity)
     , m_model(new ReportViewModel(&m_store, this))
 {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setModel(m_model);
     setSelectionBehavior(SelectRows);
     setSelectionMode(ContiguousSelection);
     setEditTriggers(NoEditTriggers);
+    // Tab leaves the grid for the next control instead of moving the cell.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -141,15 +178,11 @@ void ReportGrid::repaintNow()
 bool ReportGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_corner && event->type() == QEvent::Paint) {
+        // The corner above the Folder column shows that column's heading,
+        // drawn like the other headings (the button itself is disabled so a
+        // click on it does not select the whole report).
         QPainter painter(m_corner);
-        QStyleOptionHeader opt;
-        opt.initFrom(m_corner);
-        opt.rect = m_corner->rect();
-        opt.position = QStyleOptionHeader::OnlyOneSection;
-        opt.orientation = Qt::Horizontal;
-        opt.text = m_store.cellText(0, 0);
-        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        style()->drawControl(QStyle::CE_Header, &opt, &painter, m_corner);
+        paintFixedCell(&painter, m_corner->rect(), m_store.cellText(0, 0), palette());
         return true;
     }
     return QTableView::eventFilter(watched, event);

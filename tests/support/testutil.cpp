@@ -82,4 +82,33 @@ QByteArray cell(Form1 &form, qint64 row, int col)
     return form.Grid->store().cellBytes(row, col);
 }
 
+int runScanLike(Form1 &form, int items, const std::function<void(int)> &atItem)
+{
+    form.setMousePointer(Form1::Hourglass);
+    form.stopflag = 0;
+    form.startprocessing();
+    int i = 0;
+    int appended = 0;
+    if (atItem)
+        eventyield::setHook([&] { atItem(i); });
+    for (; i < items; ++i) {
+        eventyield::yieldToEvents();
+        if (form.stopflag == 1)
+            break;
+        form.swapLamps();
+        const QByteArray name = "file" + QByteArray::number(i) + ".txt";
+        if (form.appendAndCount({"", std::string_view(name.constData(), std::size_t(name.size())), " 1",
+                                 "1/1/2024 00:00:00"})
+            == ReportStore::kCapacityError) {
+            form.listOverrun();
+            break;
+        }
+        ++appended;
+    }
+    eventyield::clearHook();
+    form.stopprocessing();
+    form.setMousePointer(Form1::Default);
+    return appended;
+}
+
 } // namespace testutil

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace testutil {
@@ -41,5 +42,11 @@ struct Window {
 
 // Grid cell bytes, shorthand.
 QByteArray cell(Form1 &form, qint64 row, int col);
+
+// A command shaped like every scan: hourglass, stopflag cleared, scan
+// processing mode, then per item one yield, the stop test, a lamp swap and a
+// file row; back to idle at the end. atItem(i) runs inside the yield before
+// item i (the yield hook). Returns the number of rows appended.
+int runScanLike(Form1 &form, int items, const std::function<void(int)> &atItem = {});
 
 } // namespace testutil
