@@ -1,0 +1,154 @@
+#include "output/textformat.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace outtext {
+namespace {
+constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+inline bool isCont(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Length of the well-formed UTF-8 sequence starting at p (a byte >= 0x80),
+// or 0 when the byte does not start one.
+int sequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = *p;
+    const std::ptrdiff_t left = end - p;
+    if (c >= 0xC2 && c <= 0xDF)
+        return left >= 2 && isCont(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || !isCont(p[1]) || !isCont(p[2]))
+            return 0;
+        if (c == 0xE0 && p[1] < 0xA0)
+            return 0; // overlong
+        if (c == 0xED && p[1] > 0x9F)
+            return 0; // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !isCont(p[1]) || !isCont(p[2]) || !isCont(p[3]))
+            return 0;
+        if (c == 0xF0 && p[1] < 0x90)
+            return 0; // overlong
+        if (c == 0xF4 && p[1] > 0x8F)
+            return 0; // beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+inline void appendBlanks(QByteArray &out, int count)
+{
+    if (count > 0)
+        out.append(qsizetype(count), ' ');
+}
+
+bool needsQuotes(std::string_view cell)
+{
+    for (const char c : cell)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+} // namespace
+
+int appendClean(QByteArray &out, std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    const auto *run = p; // start of the bytes not yet appended
+    int chars = 0;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            ++chars;
+            continue;
+        }
+        const int n = sequenceLength(p, end);
+        if (n > 0) {
+            p += n;
+            ++chars;
+            continue;
+        }
+        out.append(reinterpret_cast<const char *>(run), p - run);
+        out.append(kReplacement, 3);
+        ++p;
+        ++chars;
+        run = p;
+    }
+    out.append(reinterpret_cast<const char *>(run), p - run);
+    return chars;
+}
+
+QByteArray saveHeading(const QString &now)
+{
+    QByteArray out("Tally's Folderlog");
+    out += kLineEnd.data();
+    out += "Report Created on ";
+    out += now.toUtf8();
+    out += kLineEnd.data();
+    out += kLineEnd.data();
+    return out;
+}
+
+void appendSaveRow(QByteArray &out, const Cells &cells, const Lengths &lengths)
+{
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+        const int chars = appendClean(out, cells[j]);
+        appendBlanks(out, lengths[j] - chars + 3);
+    }
+    out.append(kLineEnd.data(), qsizetype(kLineEnd.size()));
+}
+
+void appendExportRow(QByteArray &out, const Cells &cells)
+{
+    for (const std::string_view cell : cells) {
+        if (needsQuotes(cell)) {
+            QByteArray clean;
+            appendClean(clean, cell);
+            out += '"';
+            out += clean.replace('"', QByteArrayLiteral("\"\""));
+            out += '"';
+        } else {
+            appendClean(out, cell);
+        }
+        out += ',';
+    }
+    out.append(kLineEnd.data(), qsizetype(kLineEnd.size()));
+}
+
+QString printRowLine(const Cells &cells, const Lengths &lengths, bool headingRow)
+{
+    QByteArray line;
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+        const int chars = appendClean(line, cells[j]);
+        if (j == 0)
+            appendBlanks(line, headingRow && !cells[0].empty() ? 6 : 15);
+        else
+            appendBlanks(line, lengths[j] - chars + 4);
+        line += '\t';
+    }
+    return QString::fromUtf8(line);
+}
+
+QString percentText(long long i, long long rows)
+{
+    const double p = rows > 0 ? double(i) / double(rows) * 100.0 : 0.0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", p);
+    const char *digits = buf;
+    if (std::strchr(buf, 'e'))
+        digits = ".0"; // below 0.0001: only ".0" is left after the cut
+    else if (digits[0] == '0' && digits[1] == '.')
+        ++digits; // no zero in front of the decimal point
+    QString text = QLatin1Char(' ') + QLatin1String(digits);
+    text.truncate(3);
+    text += QLatin1Char('%');
+    return text;
+}
+
+} // namespace outtext

@@ -1,0 +1,387 @@
+// "Save Report" and "Export Report": the files byte for byte, the target
+// file selection with its overwrite question, the stop, failing writes and
+// the percent text of the progress display.
+
+#include "app/yield.h"
+#include "output/textformat.h"
+#include "report/texts.h"
+#include "support/testutil.h"
+#include "ui/controls.h"
+#include "ui/reportgrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using Rows = QList<QByteArrayList>;
+using testutil::Window;
+
+namespace {
+void addRows(Form1 &form, const Rows &rows)
+{
+    for (const QByteArrayList &r : rows) {
+        ReportStore::Cells cells;
+        for (int c = 0; c < 4; ++c)
+            cells[std::size_t(c)] = std::string_view(r[c].constData(), std::size_t(r[c].size()));
+        QCOMPARE(form.appendAndCount(cells), 0);
+    }
+}
+
+void setLengths(Form1 &form, const QList<int> &lengths)
+{
+    for (int c = 0; c < 4; ++c)
+        form.CLENTH[std::size_t(c)]->setText(QString::number(lengths[c]));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+void click(Form1 &form, bool exportCmd)
+{
+    (exportCmd ? form.exportbttn : form.savebttn)->click();
+}
+
+bool idle(Form1 &form)
+{
+    return !form.busy() && form.Gauge1->isHidden() && form.mousePointer() == Form1::Default
+        && form.savebttn->isEnabled();
+}
+
+// Saved report = title, creation line, empty line, row lines, empty line.
+bool isSaved(const QByteArray &file, const QByteArray &rowLines, const QString &before, const QString &after)
+{
+    auto expect = [&](const QString &now) {
+        return "Tally's Folderlog\r\nReport Created on " + now.toUtf8() + "\r\n\r\n" + rowLines + "\r\n";
+    };
+    return file == expect(before) || file == expect(after);
+}
+} // namespace
+
+class TestSaveExport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testutil::configureApp(); }
+
+    void filesByteForByte_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::addColumn<QByteArray>("saved");    // row lines of the saved report
+        QTest::addColumn<QByteArray>("exported"); // the whole exported file
+
+        const QList<int> startup{7, 9, 5, 9};
+        // The heading row's line is 42 characters: every heading and 3 blanks.
+        const QByteArray heading = "Folder    File Name   Size    File Date   \r\n";
+        const QByteArray blankRow = QByteArray(42, ' ') + "\r\n";
+        const QByteArray exportHead = "Folder ,File Name,Size ,File Date,\r\n,,,,\r\n";
+
+        QTest::newRow("empty report") << Rows{} << startup << heading + blankRow << exportHead + "\r\n";
+        QTest::newRow("folder path longer than its length")
+            << Rows{{"/srv/a/long/folder", "", "", ""}} << startup
+            << heading + blankRow + "/srv/a/long/folder" + QByteArray(12 + 8 + 12, ' ') + "\r\n"
+            << exportHead + "/srv/a/long/folder,,,,\r\n\r\n";
+        QTest::newRow("folder and file rows")
+            << Rows{{"/srv", "", "", ""}, {"", "x.txt", " 12", "1/2/03 4:05:06"}} << QList<int>{7, 9, 5, 14}
+            << heading.left(39) + QByteArray(8, ' ') + "\r\n" + QByteArray(47, ' ') + "\r\n"
+                   + "/srv" + QByteArray(6 + 12 + 8 + 17, ' ') + "\r\n"
+                   + QByteArray(10, ' ') + "x.txt       " + " 12     " + "1/2/03 4:05:06   \r\n"
+            << exportHead + "/srv,,,,\r\n,x.txt, 12,1/2/03 4:05:06,\r\n\r\n";
+        QTest::newRow("sized folder row") << Rows{{"/srv", " ", " 200", ""}} << startup
+                                          << heading + blankRow + "/srv      " + QByteArray(1 + 11, ' ')
+                                                 + " 200    " + QByteArray(12, ' ') + "\r\n"
+                                          << exportHead + "/srv, , 200,,\r\n\r\n";
+        QTest::newRow("comma and quote in names")
+            << Rows{{"", "a,b.txt", " 3", "d"}, {"", "say \"hi\"", " 4", "d"}} << startup
+            << heading + blankRow + QByteArray(10, ' ') + "a,b.txt     " + " 3      d           \r\n"
+                   + QByteArray(10, ' ') + "say \"hi\"    " + " 4      d           \r\n"
+            << exportHead + ",\"a,b.txt\", 3,d,\r\n,\"say \"\"hi\"\"\", 4,d,\r\n\r\n";
+        QTest::newRow("line breaks in a name")
+            << Rows{{"", "a\r\nb", " 1", "d"}} << startup
+            << heading + blankRow + QByteArray(10, ' ') + "a\r\nb" + QByteArray(8, ' ') + " 1      d           \r\n"
+            << exportHead + ",\"a\r\nb\", 1,d,\r\n\r\n";
+        // Padding counts characters: "Grüße.txt" is 9 characters in 11 bytes.
+        QTest::newRow("non-ASCII name")
+            << Rows{{"/home/jürgen", "", "", ""}, {"", "Grüße.txt", " 5", "d"}} << startup
+            << heading + blankRow + "/home/jürgen" + QByteArray(12 + 8 + 12, ' ') + "\r\n" + QByteArray(10, ' ')
+                   + "Grüße.txt   " + " 5      d           \r\n"
+            << exportHead + "/home/jürgen,,,,\r\n,Grüße.txt, 5,d,\r\n\r\n";
+        // A byte that is not UTF-8 becomes one replacement mark.
+        QTest::newRow("invalid UTF-8 name")
+            << Rows{{"", "a\xff.txt", " 5", "d"}} << startup
+            << heading + blankRow + QByteArray(10, ' ') + "a\xEF\xBF\xBD.txt" + QByteArray(6, ' ')
+                   + " 5      d           \r\n"
+            << exportHead + ",a\xEF\xBF\xBD.txt, 5,d,\r\n\r\n";
+    }
+    void filesByteForByte()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(QList<int>, lengths);
+        QFETCH(QByteArray, saved);
+        QFETCH(QByteArray, exported);
+        testutil::Tree tree;
+        Window w(tree.root());
+        addRows(*w.form, rows);
+        setLengths(*w.form, lengths);
+        const QString txt = QFile::decodeName(tree.path("r.txt"));
+        const QString exp = QFile::decodeName(tree.path("r.exp"));
+        w.seam.fileAnswers = {txt, exp};
+
+        const QString before = texts::nowText();
+        w->savebttn->click();
+        w->exportbttn->click();
+        const QString after = texts::nowText();
+
+        QVERIFY2(isSaved(readAll(txt), saved, before, after), readAll(txt).constData());
+        QCOMPARE(readAll(exp), exported);
+        QVERIFY(w.seam.calls.size() == 2 && w.seam.calls[0].text == "text|*.txt"
+                && w.seam.calls[1].text == "Export Comma Delimited|*.exp");
+        // The current cell is left on the last cell read.
+        QCOMPARE(w->Grid->currentCellRow(), w->Grid->rows() - 1);
+        QCOMPARE(w->Grid->currentCellCol(), 3);
+        QVERIFY(idle(*w.form));
+    }
+
+    void targetSelection_data()
+    {
+        QTest::addColumn<bool>("exportCmd");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("typed");      // name typed in the dialog; empty: Cancel
+        QTest::addColumn<QString>("answer");     // to the overwrite question
+        QTest::addColumn<int>("stopAtRow");      // -1: no stop
+        QTest::addColumn<bool>("written");
+        for (const bool exportCmd : {false, true}) {
+            const char *cmd = exportCmd ? "export: " : "save: ";
+            const QString ext = exportCmd ? ".exp" : ".txt";
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow((QByteArray(cmd) + name).constData()); };
+            row("cancel") << exportCmd << true << QString() << QString() << -1 << false;
+            row("no to overwrite") << exportCmd << true << "out" + ext << "No" << -1 << false;
+            row("yes to overwrite") << exportCmd << true << "out" + ext << "Yes" << -1 << true;
+            row("stop after yes") << exportCmd << true << "out" + ext << "Yes" << 3 << false;
+            row("new file asks nothing") << exportCmd << false << "out" + ext << QString() << -1 << true;
+            row("name without extension") << exportCmd << false << "out" << QString() << -1 << true;
+        }
+    }
+    void targetSelection()
+    {
+        QFETCH(bool, exportCmd);
+        QFETCH(bool, exists);
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(int, stopAtRow);
+        QFETCH(bool, written);
+        testutil::Tree tree;
+        Window w(tree.root());
+        addRows(*w.form, {{"/srv", "", "", ""}, {"", "a", " 1", "d"}, {"", "b", " 2", "d"}});
+        const QString dir = QFile::decodeName(tree.root());
+        const QString target = dir + (exportCmd ? "/out.exp" : "/out.txt");
+        if (exists)
+            writeFile(target, "old content");
+        if (!typed.isEmpty())
+            w.seam.fileAnswers.push_back(dir + '/' + typed);
+        else
+            w.seam.fileAnswers.push_back(std::nullopt);
+        if (!answer.isEmpty())
+            w.seam.messageAnswers.push_back(answer == "Yes" ? dialogs::Answer::Yes : dialogs::Answer::No);
+        int row = 0;
+        if (stopAtRow >= 0)
+            eventyield::setHook([&] {
+                if (row++ == stopAtRow)
+                    w->Cancel->click();
+            });
+
+        click(*w.form, exportCmd);
+        eventyield::clearHook();
+
+        if (exists && !typed.isEmpty()) {
+            QCOMPARE(w.seam.count("File Exits"), 1);
+            const auto &q = w.seam.calls.back();
+            QCOMPARE(q.text, QStringLiteral("Would you like to overwrite the file???"));
+            QVERIFY(q.icon == dialogs::Icon::Question && q.buttons == dialogs::Buttons::YesNo
+                    && q.defaultAnswer == dialogs::Answer::No);
+        } else {
+            QCOMPARE(w.seam.count("File Exits"), 0);
+        }
+        const QByteArray content = readAll(target);
+        if (written)
+            QVERIFY(content.startsWith(exportCmd ? "Folder ," : "Tally's Folderlog\r\n") && content.endsWith("\r\n\r\n"));
+        else
+            QCOMPARE(content, exists ? QByteArray("old content") : QByteArray("<missing>"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), exists || written ? 1 : 0);
+        QVERIFY(idle(*w.form));
+    }
+
+    // With the platform's own dialog: a name typed without an extension gets
+    // the extension of the filter in use.
+    void realDialogAddsFilterExtension_data()
+    {
+        QTest::addColumn<bool>("exportCmd");
+        QTest::newRow("save") << false;
+        QTest::newRow("export") << true;
+    }
+    void realDialogAddsFilterExtension()
+    {
+        QFETCH(bool, exportCmd);
+        testutil::Tree tree;
+        Window w(tree.root());
+        dialogs::setSeam(nullptr);
+        const QString dir = QFile::decodeName(tree.root());
+        QString filters;
+        QTimer timer;
+        int ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks > 500) { // no file dialog came: do not hang
+                timer.stop();
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                timer.stop();
+                filters = dlg->nameFilters().join('\n');
+                dlg->setDirectory(dir);
+                dlg->selectFile(QStringLiteral("report"));
+                static_cast<QDialog *>(dlg)->accept(); // virtual: the file dialog's own
+            }
+        });
+        timer.start(10);
+        click(*w.form, exportCmd);
+        dialogs::setSeam(&w.seam);
+        QCOMPARE(filters, exportCmd ? QStringLiteral("Export Comma Delimited (*.exp)") : QStringLiteral("text (*.txt)"));
+        QVERIFY(QFile::exists(dir + (exportCmd ? "/report.exp" : "/report.txt")));
+    }
+
+    void failingWriteIsReported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("read-only folder") << "readonly";
+        QTest::newRow("write fails after some bytes") << "fsize";
+        QTest::newRow("full device") << "devfull";
+    }
+    void failingWriteIsReported()
+    {
+        QFETCH(QString, kind);
+        testutil::Tree tree;
+        Window w(tree.root());
+        for (int i = 0; i < 300; ++i)
+            addRows(*w.form, {{"", "file number " + QByteArray::number(i), " 1234", "1/2/03 4:05:06"}});
+        const QString dir = QFile::decodeName(tree.mkdir("out"));
+        QString target = dir + "/r.txt";
+        const QByteArray old = "old content";
+        bool keepsOld = true;
+        if (kind == "missing") {
+            target = dir + "/no/such/folder/r.txt";
+            keepsOld = false;
+        } else if (kind == "devfull") {
+            // A name that leads to a device that takes no bytes.
+            if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+                QSKIP("no /dev/full here");
+            target = dir + "/full.txt";
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+            keepsOld = false;
+        }
+        if (keepsOld) {
+            writeFile(target, old);
+            w.seam.messageAnswers.push_back(dialogs::Answer::Yes);
+        }
+        w.seam.fileAnswers.push_back(target);
+
+        struct rlimit saved {};
+        if (kind == "readonly") {
+            if (::geteuid() == 0)
+                QSKIP("a read-only folder does not stop root");
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        } else if (kind == "fsize") {
+            // Any file write past 4 KiB fails (EFBIG) from here on.
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            struct rlimit small = saved;
+            small.rlim_cur = 4096;
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+
+        w->savebttn->click();
+
+        if (kind == "fsize")
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+        if (kind == "readonly")
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(w.seam.count("File Error"), 1);
+        const QString text = w.seam.calls.back().text;
+        QVERIFY2(text.contains(target), qPrintable(text));
+        QVERIFY2(text.section('\n', 2).trimmed().size() > 3, qPrintable(text)); // the reason
+        if (keepsOld) {
+            QCOMPARE(readAll(target), old);
+            QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"r.txt"});
+        }
+        if (kind == "devfull")
+            QVERIFY(QFileInfo(target).isSymLink() && !QFileInfo(target).isFile());
+        QVERIFY(idle(*w.form));
+    }
+
+    // The progress display at every row: gauge value, maximum and percent text.
+    void progressShownAtEveryRow()
+    {
+        testutil::Tree tree;
+        Window w(tree.root());
+        addRows(*w.form, {{"/srv", "", "", ""}, {"", "a", " 1", "d"}});
+        w.seam.fileAnswers.push_back(QFile::decodeName(tree.path("p.txt")));
+        QStringList seen;
+        eventyield::setHook([&] {
+            seen << QStringLiteral("%1/%2 %3")
+                        .arg(w->Gauge1->value())
+                        .arg(w->Gauge1->maximum())
+                        .arg(w->gaugecaption->text());
+            QVERIFY(!w->Gauge1->isHidden());
+            QVERIFY(w->busy());
+        });
+        w->savebttn->click();
+        eventyield::clearHook();
+        QCOMPARE(seen, (QStringList{"0/4  0%", "1/4  25%", "2/4  50%", "3/4  75%"}));
+    }
+
+    void percentText_data()
+    {
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<qint64>("rows");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first row") << qint64(0) << qint64(1) << " 0%";
+        QTest::newRow("one of three") << qint64(1) << qint64(3) << " 33%";
+        QTest::newRow("one of sixteen") << qint64(1) << qint64(16) << " 6.%";
+        QTest::newRow("one of 200") << qint64(1) << qint64(200) << " .5%";
+        QTest::newRow("whole number below 10") << qint64(7) << qint64(100) << " 7%";
+        QTest::newRow("ten") << qint64(1) << qint64(10) << " 10%";
+        QTest::newRow("last of many") << qint64(999999) << qint64(1000000) << " 99%";
+        QTest::newRow("tiny fraction") << qint64(1) << qint64(3000000) << " .0%";
+        QTest::newRow("very tiny fraction") << qint64(1) << qint64(10000000000) << " .0%";
+    }
+    void percentText()
+    {
+        QFETCH(qint64, row);
+        QFETCH(qint64, rows);
+        QFETCH(QString, text);
+        QCOMPARE(outtext::percentText(row, rows), text);
+    }
+};
+
+QTEST_MAIN(TestSaveExport)
+#include "tst_save_export.moc"
