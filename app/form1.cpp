@@ -25,6 +25,7 @@
 
 namespace {
 const QColor kLightGrey(192, 192, 192);
+const QColor kDarkGrey(128, 128, 128);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kYellow(255, 255, 0);
@@ -61,7 +62,10 @@ Form1::Form1(const Form1Options &options, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tally's Folderscan"));
-    setWindowIcon(QIcon(QStringLiteral(":/resources/icon32.png")));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/resources/icon16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/resources/icon32.png"), QSize(32, 32));
+    setWindowIcon(icon);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFont(ui::sansSerif(8.25));
@@ -146,6 +150,14 @@ void Form1::buildControls()
         QPalette pal = File1->palette();
         pal.setColor(QPalette::Text, Qt::black);
         File1->setPalette(pal);
+    }
+
+    // Greyed out in processing mode, but still readable on the grey.
+    for (QWidget *w : std::initializer_list<QWidget *>{filtertxt, Drive1, Dir1, File1}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text, kDarkGrey);
+        pal.setColor(QPalette::Disabled, QPalette::ButtonText, kDarkGrey);
+        w->setPalette(pal);
     }
 
     dirreportbttn = place<QPushButton>(c, "dirreportbttn", 1860, 2190, 2355, 345);
