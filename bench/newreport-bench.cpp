@@ -1,5 +1,6 @@
 // Times "New Report" and "Remove Rows" on a report of N rows in the real
-// main window (offscreen).
+// main window (offscreen), each with half of the rows selected, from the
+// click until the window has processed the resulting events.
 //
 //   newreport-bench [ROWS]      (default 100000)
 //
@@ -44,10 +45,13 @@ int main(int argc, char **argv)
     form.show();
     QCoreApplication::processEvents();
 
+    // A person may have a stretch of rows selected when starting anew.
     fill(form, rows);
+    form.Grid->selectRows(2, 1 + rows / 2);
     QElapsedTimer t;
     t.start();
     form.Newbttn->click();
+    QCoreApplication::processEvents(); // the window shows the result
     const double newMs = double(t.nsecsElapsed()) / 1e6;
     if (form.Grid->rows() != 2) {
         std::fprintf(stderr, "newreport-bench: %lld rows left\n", static_cast<long long>(form.Grid->rows()));
@@ -59,6 +63,7 @@ int main(int argc, char **argv)
     form.Grid->selectRows(2 + rows / 2, rows + 1);
     t.restart();
     form.remove->click();
+    QCoreApplication::processEvents();
     const double removeMs = double(t.nsecsElapsed()) / 1e6;
 
     std::printf("rows=%lld new_report_ms=%.1f remove_half_ms=%.1f\n", static_cast<long long>(rows), newMs,

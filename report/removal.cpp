@@ -16,8 +16,12 @@ void Form1::remove_Click()
         Grid->setSelStartRow(2);
     const qint64 first = Grid->selStartRow();
     const qint64 last = Grid->selEndRow();
-    if (last >= first)
+    if (last >= first) {
+        // The selected rows go; letting the view carry a large selection
+        // through the removal would cost far more than the removal itself.
+        Grid->clearSelection();
         Grid->removeRange(first, last - first + 1);
+    }
     Label4->setText(QString::number(Grid->rows() - 2));
 }
 
@@ -26,6 +30,7 @@ void Form1::Newbttn_Click()
     const qint64 rows = Grid->rows();
     if (rows <= 2)
         return; // an empty report: the counter text is not touched
+    Grid->clearSelection();
     Grid->removeRange(2, rows - 2);
     Label4->setText(QStringLiteral("0"));
 }

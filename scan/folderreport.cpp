@@ -306,17 +306,14 @@ void Form1::scan()
         run->totals.insert(here->path, foldersize - before);
         run->keepRead(here);
     }
-    // One level up. The walk has the parent as it read it on the way down
-    // and shows that again rather than reading it once more.
-    if (run && !run->up.empty()) {
-        const fsread::FolderPtr &parent = run->up.back();
-        if (::chdir(parent->path.constData()) != 0) {
-            // The working folder stays; Dir1 still moves.
-        }
-        Dir1->setFolder(parent);
-    } else {
+    // One level up. Within a report the walk has the parent as it read it
+    // on the way down and shows that again rather than reading it once
+    // more; the process's working folder is left alone (nothing here uses
+    // it).
+    if (run && !run->up.empty())
+        Dir1->setFolder(run->up.back());
+    else
         moveparentdir();
-    }
 }
 
 void Form1::size_Click()
