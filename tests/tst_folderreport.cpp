@@ -7,6 +7,7 @@
 #include "app/yield.h"
 #include "navigation/filelist.h"
 #include "navigation/folderlist.h"
+#include "navigation/fsread.h"
 #include "ui/reportgrid.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -221,6 +223,55 @@ private slots:
         }
         // The Size column takes the longest size text at 100 twips a character.
         QCOMPARE(w->Grid->colWidth(2), qMax(500, int(expected.size()) * 100));
+    }
+
+    // A file that vanishes between the listing and the look-up at its
+    // length counts nothing; the measuring goes on with the next file and
+    // the next folder.
+    void unreadableLengthIsSkipped()
+    {
+        testutil::Tree t;
+        t.file("X/a", 100);
+        t.file("X/b", 200);
+        t.file("X/c", 300);
+        t.file("X/S/d", 4000);
+        testutil::Window w(t.root());
+        tickSizes(w);
+        fsread::setBeforeStatHook([](int dirfd, const char *name) {
+            if (std::strcmp(name, "b") == 0)
+                ::unlinkat(dirfd, name, 0);
+        });
+        click(*w.form, Subs);
+        fsread::setBeforeStatHook({});
+        QCOMPARE(rows(*w.form, t.root()), (QStringList{"X| | 4400|", "X/S| | 4000|"}));
+    }
+
+    // A path of 47 characters needs 3995 twips; one of 48 would need more
+    // than the Folder column's cap and leaves it as it was.
+    void folderColumnCap_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("recorded");
+        QTest::newRow("47") << 47 << 3995 << 47;
+        QTest::newRow("48") << 48 << 525 << 7;
+    }
+    void folderColumnCap()
+    {
+        QFETCH(int, length);
+        QFETCH(int, width);
+        QFETCH(int, recorded);
+        testutil::Tree t;
+        const int nameLength = length - int(t.root().size()) - 1;
+        if (nameLength < 1)
+            QSKIP("the temporary folder's path is too long for this case");
+        const QByteArray path = t.mkdir(QByteArray(nameLength, 'n'));
+        QCOMPARE(path.size(), length);
+        testutil::Window w(t.root());
+        click(*w.form, Current);
+        QCOMPARE(cell(*w.form, 2, 0), path);
+        QCOMPARE(w->Grid->colWidth(0), width);
+        QCOMPARE(w->recordedLength(0), recorded);
     }
 
     // Every total of the tree report (kept from measuring the folders above)
