@@ -7,15 +7,19 @@
 //
 // COMMAND: files-current, files-subs, folders-current or folders-subs.
 // Last line printed:
-//   rows=R scan_ms=S output_ms=O maxgap_ms=G stop_ms=T rss_kb=K
+//   rows=R scan_ms=S output_ms=O maxgap_ms=G stop_ms=T rss_kb=K output_maxgap_ms=P
 // R report rows after the command; S the command's click; O the output
 // clicks; G the longest time the event loop went unserved while the command
 // ran (a 5 ms repeating timer); T from the stop click to the command's
-// return (-1 without --stop-after-ms); K the peak resident set (VmHWM).
+// return (-1 without --stop-after-ms); K the peak resident set (VmHWM); P the
+// same as G while the output clicks ran (-1 without an output).
+// --print-pdf prints the report into a PDF file (portrait, or landscape with
+// --landscape) through the print command.
 
 #include "app/appsetup.h"
 #include "app/form1.h"
 #include "navigation/folderlist.h"
+#include "output/qtprinter.h"
 #include "ui/dialogs.h"
 #include "ui/reportgrid.h"
 
@@ -45,6 +49,8 @@ struct Options {
     bool sizes = false;
     std::optional<QString> save;
     std::optional<QString> exportFile;
+    std::optional<QString> printPdf;
+    bool landscape = false;
     qint64 stopAfterMs = -1;
 };
 
@@ -71,12 +77,6 @@ public:
     std::exit(2);
 }
 
-[[noreturn]] void notYet(const char *option)
-{
-    std::fprintf(stderr, "folderscan-bench: %s is not available yet\n", option);
-    std::exit(2);
-}
-
 Options parse(int argc, char **argv)
 {
     Options o;
@@ -91,8 +91,8 @@ Options parse(int argc, char **argv)
         {"--sizes", false, [&](const QString &) { o.sizes = true; }},
         {"--save", true, [&](const QString &v) { o.save = v; }},
         {"--export", true, [&](const QString &v) { o.exportFile = v; }},
-        {"--print-pdf", true, [&](const QString &) { notYet("--print-pdf"); }},
-        {"--landscape", false, [&](const QString &) { notYet("--landscape"); }},
+        {"--print-pdf", true, [&](const QString &v) { o.printPdf = v; }},
+        {"--landscape", false, [&](const QString &) { o.landscape = true; }},
         {"--stop-after-ms", true,
          [&](const QString &v) {
              bool ok = false;
@@ -226,7 +226,13 @@ int main(int argc, char **argv)
     ticker.stop();
     stopper.stop();
 
+    const bool anyOutput = o.save || o.exportFile || o.printPdf;
+    const qint64 scanMaxGap = maxGap;
+    maxGap = 0;
+    ticker.start();
     const qint64 outputStart = clock.nsecsElapsed();
+    lastTick = outputStart;
+    running = true;
     if (o.save) {
         seam.fileAnswers.push_back(*o.save);
         form.savebttn->click();
@@ -235,15 +241,25 @@ int main(int argc, char **argv)
         seam.fileAnswers.push_back(*o.exportFile);
         form.exportbttn->click();
     }
+    PdfPrinterFactory pdfFactory(o.printPdf.value_or(QString()));
+    if (o.printPdf) {
+        form.setPrinterFactory(&pdfFactory);
+        form.Landscapechk->setChecked(o.landscape);
+        form.Printbttn->click();
+    }
     const qint64 outputEnd = clock.nsecsElapsed();
+    running = false;
+    const qint64 outputMaxGap = anyOutput ? std::max(maxGap, outputEnd - lastTick) : -1;
+    ticker.stop();
+    maxGap = scanMaxGap;
 
     auto ms = [](qint64 ns) { return ns / 1'000'000; };
     const long long stopMs = stopClickNs >= 0 ? ms(scanEnd - stopClickNs) : -1;
     std::printf("rss_kb is the peak resident set (VmHWM); stop_ms is -1 when no stop was asked for\n");
-    std::printf("rows=%lld scan_ms=%lld output_ms=%lld maxgap_ms=%lld stop_ms=%lld rss_kb=%ld\n",
+    std::printf("rows=%lld scan_ms=%lld output_ms=%lld maxgap_ms=%lld stop_ms=%lld rss_kb=%ld output_maxgap_ms=%lld\n",
                 static_cast<long long>(form.Grid->rows() - 2), static_cast<long long>(ms(scanEnd - scanStart)),
                 static_cast<long long>(ms(outputEnd - outputStart)), static_cast<long long>(ms(maxGap)), stopMs,
-                peakRssKb());
+                peakRssKb(), outputMaxGap >= 0 ? static_cast<long long>(ms(outputMaxGap)) : -1LL);
     std::fflush(stdout);
     dialogs::setSeam(nullptr);
     return 0;

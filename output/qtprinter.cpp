@@ -65,16 +65,19 @@ void QtReportPrinter::setFontName(const QString &name)
     m_font.setFamilies({name, QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
     m_font.setStyleHint(QFont::TypeWriter);
     m_font.setFixedPitch(true);
+    m_fontChanged = true;
 }
 
 void QtReportPrinter::setFontBold(bool bold)
 {
     m_font.setBold(bold);
+    m_fontChanged = true;
 }
 
 void QtReportPrinter::setFontSize(int points)
 {
     m_font.setPointSize(points);
+    m_fontChanged = true;
 }
 
 bool QtReportPrinter::begin()
@@ -116,10 +119,13 @@ void QtReportPrinter::printLine(const QString &text)
     if (!begin())
         return;
     if (!text.isEmpty()) {
-        m_painter.setFont(m_font);
-        const QFontMetricsF fm(m_painter.font(), m_device);
-        const double baseline = m_top + m_line * m_slot + (m_slot + fm.ascent() - fm.descent()) / 2;
-        m_painter.drawText(QPointF(0, baseline), expandTabs(text));
+        if (m_fontChanged) {
+            m_painter.setFont(m_font);
+            const QFontMetricsF fm(m_painter.font(), m_device);
+            m_baseline = (m_slot + fm.ascent() - fm.descent()) / 2;
+            m_fontChanged = false;
+        }
+        m_painter.drawText(QPointF(0, m_top + m_line * m_slot + m_baseline), expandTabs(text));
     }
     ++m_line;
 }

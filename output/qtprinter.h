@@ -61,6 +61,8 @@ private:
     double m_slot = 0;
     double m_top = 0;
     double m_width = 0;
+    double m_baseline = 0; // of the current font, from the top of its line slot
+    bool m_fontChanged = true;
 };
 
 // The print command's printer when the window has none of its own: the
