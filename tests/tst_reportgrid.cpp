@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/reportgrid.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -65,6 +66,19 @@ private slots:
         QCOMPARE(m->data(m->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("a.jpg"));
         QCOMPARE(m->data(m->index(2, 1), Qt::DisplayRole).toString(), QStringLiteral(" 1234"));
         QCOMPARE(f.Label4->text(), QStringLiteral("2"));
+
+        // The corner cell reads "Folder " in the heading row's text colour,
+        // not greyed out like a disabled control.
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *corner = f.Grid->findChild<QAbstractButton *>();
+        QVERIFY(corner);
+        const QImage img = corner->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                darkest = qMin(darkest, qGray(img.pixel(x, y)));
+        QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
 
         // Cell text through the current cell, as the outputs read it.
         f.Grid->setCurrentCell(3, 3);
