@@ -2,6 +2,7 @@
 
 #include "ui/controls.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,4 +35,13 @@ aboutfrm::aboutfrm(QWidget *parent)
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     QWidget::setTabOrder(Picture1, close);
+}
+
+void aboutfrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -13,4 +13,8 @@ public:
 
     QLabel *Picture1 = nullptr;
     QPushButton *close = nullptr;
+
+protected:
+    // Only "Cool" (or the close box) closes the window; Esc does not.
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -497,12 +497,17 @@ private slots:
                 QCOMPARE(a.close->text(), QStringLiteral("Cool"));
                 QCOMPARE(a.close->palette().color(QPalette::Button), QColor(128, 128, 255));
             }();
+            a.show();
+            QTest::keyClick(&a, Qt::Key_Escape); // only "Cool" closes it
+            const bool stayed = a.isVisible();
             a.close->click();
-            return a.result();
+            return stayed && !a.isVisible() ? a.result() : -1;
         };
         for (int i = 0; i < 3; ++i)
+            QCOMPARE(dialogs::execModal(*std::make_unique<aboutfrm>(&f)), int(QDialog::Accepted));
+        for (int i = 0; i < 3; ++i)
             f.Aboutmnu->trigger();
-        QCOMPARE(opened, 3);
+        QCOMPARE(opened, 6);
         QCOMPARE(snapshot(f), before);
         QVERIFY(f.findChildren<aboutfrm *>().isEmpty()); // discarded each time
     }
