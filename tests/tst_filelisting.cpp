@@ -344,14 +344,16 @@ private slots:
     void treeDeeperThanTheLongestPathEndsCleanly()
     {
         testutil::Tree t;
-        // Each level "d" with one file "f", built relative to the level above
-        // so it can go on past the longest path.
-        const int levels = PATH_MAX / 2 + 100;
+        // Levels of one long-named folder, each with one file "f", built
+        // relative to the level above so the tree goes on past the longest
+        // path.
+        const QByteArray level(50, 'd');
+        const int levels = PATH_MAX / (level.size() + 1) + 20;
         int fd = ::open(t.root().constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(fd >= 0);
         for (int i = 0; i < levels; ++i) {
-            QVERIFY(::mkdirat(fd, "d", 0755) == 0);
-            const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            QVERIFY(::mkdirat(fd, level.constData(), 0755) == 0);
+            const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
             ::close(fd);
             fd = next;
             ::close(::openat(fd, "f", O_CREAT | O_WRONLY, 0644));
@@ -361,16 +363,17 @@ private slots:
         testutil::Window w(t.root());
         w->filesubsbttn->click();
         const QList<Row> rows = reportRows(*w.form);
-        QVERIFY(rows.size() > 1000);
-        QVERIFY(rows.size() < 2 * levels);
-        QVERIFY(rows.size() % 2 == 0);
+        // Every level whose path fits is listed, folder row and file row;
+        // the walk ends there and comes back to the start.
+        const qsizetype fitting = (PATH_MAX - 1 - t.root().size()) / (level.size() + 1);
+        QCOMPARE(rows.size(), 2 * fitting);
         const QByteArray deepest = rows[rows.size() - 2][0];
         QVERIFY(deepest.size() < PATH_MAX);
-        QVERIFY(deepest.size() + 2 >= PATH_MAX - 1); // every level that fits was listed
+        QVERIFY(deepest.size() + level.size() + 1 >= PATH_MAX);
         QCOMPARE(rows.last()[1], QByteArray("f"));
         QCOMPARE(rows.last()[2], QByteArray(" 0"));
         QCOMPARE(w->Dir1->path(), t.root());
-        removeDeep(t.root(), "d");
+        removeDeep(t.root(), level.constData());
     }
 };
 
