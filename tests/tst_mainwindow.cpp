@@ -573,6 +573,18 @@ private slots:
         }
     }
 
+    void exitClosesEveryWindow()
+    {
+        auto w = openShown();
+        Form1 &f = *w->form;
+        f.showHelp();
+        auto *help = f.findChild<HelpWindow *>();
+        QVERIFY(help && help->isVisible());
+        QTest::mouseClick(f.Exitbttn, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QVERIFY(!help->isVisible());
+    }
+
     void closeDuringCommandStopsThenEnds()
     {
         auto w = openShown();
