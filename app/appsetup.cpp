@@ -7,8 +7,9 @@
 namespace appsetup {
 void configure(QApplication &app)
 {
+    // No application display name: the platform would append it to every
+    // window title, and the About window and message boxes carry their own.
     QApplication::setApplicationName(QStringLiteral("folderscan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tally's Folderscan"));
     QApplication::setDesktopFileName(QStringLiteral("folderscan"));
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
