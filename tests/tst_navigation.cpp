@@ -282,8 +282,16 @@ private slots:
 
         w->Drive1->setCurrentIndex(2); // a ready drive: its root
         QCOMPARE(w->Dir1->path(), t.path("vol2"));
+        t.mkdir("vol2/kept");
+        QVERIFY(w->Dir1->setPath(t.path("vol2/kept")));
+        ::rmdir(t.path("vol2/kept").constData());
         w->Drive1->setCurrentIndex(0); // back: the folder kept for it
         QCOMPARE(w->Dir1->path(), t.path("vol1/work"));
+        // A kept folder that has gone since: the drive is ready, its root shows.
+        w->Drive1->setCurrentIndex(2);
+        QCOMPARE(w->Dir1->path(), t.path("vol2"));
+        QCOMPARE(w.seam.count(QStringLiteral("Drive Error")), 0);
+        w->Drive1->setCurrentIndex(0);
 
         w->Drive1->setCurrentIndex(1);
         QCOMPARE(w.seam.count(QStringLiteral("Drive Error")), 1);
