@@ -130,7 +130,17 @@ private slots:
             tickSizes(w);
         // A filter the measured files do not match: the reports count all.
         w->filtertxt->setText(QStringLiteral("*.txt"));
+        // During the run: "*.*" in the box and the list, the hourglass.
+        QStringList during;
+        Form1 *f = w.form.get();
+        eventyield::setHook([&during, f] {
+            if (during.isEmpty())
+                during << f->filtertxt->text() << f->File1->pattern()
+                       << QString::number(int(f->mousePointer()));
+        });
         click(*w.form, Report(report));
+        eventyield::clearHook();
+        QCOMPARE(during, (QStringList{"*.*", "*.*", QString::number(int(Form1::Hourglass))}));
 
         QCOMPARE(rows(*w.form, t.root()), expected);
         QCOMPARE(w->Label4->text(), QString::number(expected.size()));
