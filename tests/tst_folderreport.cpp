@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -462,6 +463,33 @@ private slots:
             QCOMPARE(w->Dir1->path(), t.root());
         }
         removeTreeAt(AT_FDCWD, t.path("X").constData());
+    }
+
+    // A file system mounted inside the tree is neither reported nor
+    // measured (needs the right to mount; skipped otherwise).
+    void otherFileSystemIsNotEntered()
+    {
+        testutil::Tree t;
+        t.file("X/f", 10);
+        const QByteArray mnt = t.mkdir("X/M");
+        if (::mount("none", mnt.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("cannot mount a file system here");
+        t.file("X/M/g", 1000);
+        t.file("X/M/N/h", 1000);
+        QStringList tree, current;
+        {
+            testutil::Window w(t.root());
+            tickSizes(w);
+            click(*w.form, Subs);
+            tree = rows(*w.form, t.root());
+            w->Newbttn->click();
+            w->Dir1->setPath(t.path("X"));
+            click(*w.form, Current);
+            current = rows(*w.form, t.root());
+        }
+        ::umount2(mnt.constData(), MNT_DETACH);
+        QCOMPARE(tree, QStringList{"X| | 10|"});
+        QCOMPARE(current, QStringList{});
     }
 
     void sizesTickShowsWarningOnce()
