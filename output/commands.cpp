@@ -7,6 +7,7 @@
 // again either way.
 
 #include "app/form1.h"
+#include "app/yield.h"
 #include "output/printlayout.h"
 #include "output/qtprinter.h"
 #include "output/targetfile.h"
@@ -17,6 +18,7 @@
 #include "ui/reportgrid.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 
 namespace {
@@ -47,9 +49,9 @@ void writeReport(Form1 &form, Format format)
     if (!target)
         return;
 
-    QByteArray text;
+    output::ChunkedText text;
     if (format == Format::Save)
-        text = outtext::saveHeading(texts::nowText());
+        text.tail() += outtext::saveHeading(texts::nowText());
     const outtext::Lengths lengths = recordedLengths(form);
 
     form.setMousePointer(Form1::Hourglass);
@@ -66,16 +68,25 @@ void writeReport(Form1 &form, Format format)
             }
             const outtext::Cells cells = readRow(*form.Grid, i);
             if (format == Format::Save)
-                outtext::appendSaveRow(text, cells, lengths);
+                outtext::appendSaveRow(text.tail(), cells, lengths);
             else
-                outtext::appendExportRow(text, cells);
+                outtext::appendExportRow(text.tail(), cells);
         }
     }
-    text += outtext::kLineEnd.data();
+    text.tail() += outtext::kLineEnd.data();
 
+    // A long write lets the window be served now and then.
+    QElapsedTimer served;
+    served.start();
+    const auto serve = [&served] {
+        if (served.elapsed() >= 15) {
+            eventyield::yieldNow();
+            served.restart();
+        }
+    };
     QString reason;
-    const bool written = output::writeWhole(*target, text, &reason);
-    text = QByteArray();
+    const bool written = output::writeWhole(*target, text, &reason, serve);
+    text = output::ChunkedText();
     form.hide_gauge();
     form.setMousePointer(Form1::Default);
     if (!written)

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace output {
@@ -65,33 +66,59 @@ void Progress::show()
     m_form.Gauge1->setValueNow(int(std::min<long long>(m_shown, INT_MAX)));
 }
 
-namespace {
-// Writes all bytes to the descriptor; false with the system's reason when a
-// write fails (a short write counts as the failure it ends in).
-bool writeAll(int fd, const QByteArray &data, QString *reason)
+QByteArray &ChunkedText::tail()
 {
-    const char *p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(std::min<qint64>(left, qint64(1) << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
+    if (m_pieces.isEmpty() || m_pieces.last().size() >= kPiece) {
+        m_pieces.append(QByteArray());
+        m_pieces.last().reserve(kPiece + kPiece / 16);
+    }
+    return m_pieces.last();
+}
+
+qint64 ChunkedText::size() const
+{
+    qint64 n = 0;
+    for (const QByteArray &p : m_pieces)
+        n += p.size();
+    return n;
+}
+
+namespace {
+// Writes the pieces to the descriptor one after the other, calling between()
+// after each but the last; false with the system's reason when a write fails
+// (a short write counts as the failure it ends in). With flushEarly, each
+// piece but the last is synced to the disk before the next is written, so
+// no single sync takes long, the final one included.
+bool writeAll(int fd, const QList<QByteArray> &pieces, bool flushEarly, const std::function<void()> &between,
+              QString *reason)
+{
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QByteArray &piece = pieces[i];
+        qint64 done = 0;
+        while (done < piece.size()) {
+            const ssize_t n = ::write(fd, piece.constData() + done, size_t(piece.size() - done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                *reason = QString::fromLocal8Bit(std::strerror(errno));
+                return false;
+            }
+            if (n == 0) {
+                *reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+                return false;
+            }
+            done += n;
         }
-        if (n == 0) {
-            *reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
-            return false;
-        }
-        p += n;
-        left -= n;
+        if (flushEarly && i + 1 < pieces.size())
+            ::fdatasync(fd); // errors show again at the final sync
+        if (i + 1 < pieces.size() && between)
+            between();
     }
     return true;
 }
 } // namespace
 
-bool writeWhole(const QString &path, const QByteArray &data, QString *reason)
+bool writeWhole(const QString &path, const ChunkedText &text, QString *reason, const std::function<void()> &between)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
@@ -102,7 +129,7 @@ bool writeWhole(const QString &path, const QByteArray &data, QString *reason)
             *reason = device.errorString();
             return false;
         }
-        return writeAll(device.handle(), data, reason);
+        return writeAll(device.handle(), text.pieces(), false, between, reason);
     }
     // The temporary file takes the target's place (and permissions) on
     // commit; a symbolic link keeps pointing at the file it names.
@@ -111,10 +138,21 @@ bool writeWhole(const QString &path, const QByteArray &data, QString *reason)
         *reason = file.errorString();
         return false;
     }
-    if (!writeAll(file.handle(), data, reason)) {
+    if (!writeAll(file.handle(), text.pieces(), true, between, reason)) {
         file.cancelWriting();
         return false;
     }
+    // The data reaches the disk before the file takes the target's place;
+    // the window is served before and after this wait.
+    if (between)
+        between();
+    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return false;
+    }
+    if (between)
+        between();
     if (!file.commit()) {
         *reason = file.errorString();
         return false;

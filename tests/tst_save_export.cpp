@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -246,19 +247,23 @@ private slots:
         QString filters;
         QTimer timer;
         int ticks = 0;
+        bool typed = false;
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (++ticks > 500) { // no file dialog came: do not hang
+            QWidget *modal = QApplication::activeModalWidget();
+            if (++ticks > 500) { // the dialog did not come or did not close: do not hang
                 timer.stop();
-                if (QWidget *modal = QApplication::activeModalWidget())
+                if (modal)
                     modal->close();
                 return;
             }
-            if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                timer.stop();
+            auto *dlg = qobject_cast<QFileDialog *>(modal);
+            auto *edit = dlg ? dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (edit && !typed) {
+                typed = true;
                 filters = dlg->nameFilters().join('\n');
                 dlg->setDirectory(dir);
-                dlg->selectFile(QStringLiteral("report"));
-                static_cast<QDialog *>(dlg)->accept(); // virtual: the file dialog's own
+                edit->setText(QStringLiteral("report")); // typed without an extension
+                static_cast<QDialog *>(dlg)->accept();   // virtual: the file dialog's own
             }
         });
         timer.start(10);
