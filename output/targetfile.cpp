@@ -75,14 +75,6 @@ QByteArray &ChunkedText::tail()
     return m_pieces.last();
 }
 
-qint64 ChunkedText::size() const
-{
-    qint64 n = 0;
-    for (const QByteArray &p : m_pieces)
-        n += p.size();
-    return n;
-}
-
 namespace {
 // Writes the pieces to the descriptor one after the other, calling between()
 // after each but the last; false with the system's reason when a write fails

@@ -55,7 +55,6 @@ public:
     // The piece to append to; a fresh one once the last has reached kPiece.
     QByteArray &tail();
     const QList<QByteArray> &pieces() const { return m_pieces; }
-    qint64 size() const;
 
 private:
     QList<QByteArray> m_pieces;
