@@ -1,45 +1,13 @@
 #include "output/textformat.h"
 
+#include "report/texts.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace outtext {
 namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
-
-inline bool isCont(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 sequence starting at p (a byte >= 0x80),
-// or 0 when the byte does not start one.
-int sequenceLength(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char c = *p;
-    const std::ptrdiff_t left = end - p;
-    if (c >= 0xC2 && c <= 0xDF)
-        return left >= 2 && isCont(p[1]) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (left < 3 || !isCont(p[1]) || !isCont(p[2]))
-            return 0;
-        if (c == 0xE0 && p[1] < 0xA0)
-            return 0; // overlong
-        if (c == 0xED && p[1] > 0x9F)
-            return 0; // surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (left < 4 || !isCont(p[1]) || !isCont(p[2]) || !isCont(p[3]))
-            return 0;
-        if (c == 0xF0 && p[1] < 0x90)
-            return 0; // overlong
-        if (c == 0xF4 && p[1] > 0x8F)
-            return 0; // beyond U+10FFFF
-        return 4;
-    }
-    return 0;
-}
 
 inline void appendBlanks(QByteArray &out, int count)
 {
@@ -68,7 +36,7 @@ int appendClean(QByteArray &out, std::string_view bytes)
             ++chars;
             continue;
         }
-        const int n = sequenceLength(p, end);
+        const int n = texts::utf8SequenceLength(p, end);
         if (n > 0) {
             p += n;
             ++chars;

@@ -322,11 +322,54 @@ QString nowText()
     return QString::fromUtf8(b.data, qsizetype(n));
 }
 
+namespace {
+inline bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+} // namespace
+
+int utf8SequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = *p;
+    const std::ptrdiff_t left = end - p;
+    if (c >= 0xC2 && c <= 0xDF)
+        return left >= 2 && isContinuation(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+            return 0;
+        if (c == 0xE0 && p[1] < 0xA0)
+            return 0; // overlong
+        if (c == 0xED && p[1] > 0x9F)
+            return 0; // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+            return 0;
+        if (c == 0xF0 && p[1] < 0x90)
+            return 0; // overlong
+        if (c == 0xF4 && p[1] > 0x8F)
+            return 0; // beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
 int charCount(std::string_view utf8)
 {
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = p + utf8.size();
     int n = 0;
-    for (const char c : utf8)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+        } else {
+            const int len = utf8SequenceLength(p, end);
+            p += len > 0 ? len : 1;
+        }
+        ++n;
+    }
     return n;
 }
 

@@ -30,7 +30,13 @@ struct DateBuffer {
 std::string_view sizeText(qint64 bytes, SizeBuffer &buffer);
 std::string_view dateText(qint64 secondsSinceEpoch, DateBuffer &buffer);
 
-// Characters in a UTF-8 text as shown (each invalid byte counts as one).
+// Length of the well-formed UTF-8 sequence starting at p (a byte >= 0x80),
+// or 0 when the byte does not start one (it then shows as one replacement
+// mark).
+int utf8SequenceLength(const unsigned char *p, const unsigned char *end);
+
+// Characters in a UTF-8 text as shown and written: each well-formed sequence
+// is one, and so is each byte that is not part of one.
 int charCount(std::string_view utf8);
 inline int charCount(const QByteArray &utf8)
 {

@@ -71,6 +71,9 @@ private slots:
         QCOMPARE(texts::charCount(QByteArray("abc")), 3);
         QCOMPARE(texts::charCount(QByteArray("\xc3\xa4\xe2\x82\xac")), 2); // two characters, five bytes
         QCOMPARE(texts::charCount(QByteArray("a\xff")), 2);
+        // Each byte outside a well-formed sequence shows as one mark.
+        QCOMPARE(texts::charCount(QByteArray("\x80\x80z")), 3);
+        QCOMPARE(texts::charCount(QByteArray("\xe2\x82")), 2); // cut-off sequence
     }
 };
 
