@@ -6,8 +6,8 @@
 //                    [--stop-after-ms N]
 //
 // COMMAND: files-current, files-subs, folders-current or folders-subs.
-// Last line printed:
-//   rows=R scan_ms=S output_ms=O maxgap_ms=G stop_ms=T rss_kb=K output_maxgap_ms=P
+// Before it, a line output_maxgap_ms=P; last line printed:
+//   rows=R scan_ms=S output_ms=O maxgap_ms=G stop_ms=T rss_kb=K
 // R report rows after the command; S the command's click; O the output
 // clicks; G the longest time the event loop went unserved while the command
 // ran (a 5 ms repeating timer); T from the stop click to the command's
@@ -256,10 +256,11 @@ int main(int argc, char **argv)
     auto ms = [](qint64 ns) { return ns / 1'000'000; };
     const long long stopMs = stopClickNs >= 0 ? ms(scanEnd - stopClickNs) : -1;
     std::printf("rss_kb is the peak resident set (VmHWM); stop_ms is -1 when no stop was asked for\n");
-    std::printf("rows=%lld scan_ms=%lld output_ms=%lld maxgap_ms=%lld stop_ms=%lld rss_kb=%ld output_maxgap_ms=%lld\n",
+    std::printf("output_maxgap_ms=%lld\n", outputMaxGap >= 0 ? static_cast<long long>(ms(outputMaxGap)) : -1LL);
+    std::printf("rows=%lld scan_ms=%lld output_ms=%lld maxgap_ms=%lld stop_ms=%lld rss_kb=%ld\n",
                 static_cast<long long>(form.Grid->rows() - 2), static_cast<long long>(ms(scanEnd - scanStart)),
                 static_cast<long long>(ms(outputEnd - outputStart)), static_cast<long long>(ms(maxGap)), stopMs,
-                peakRssKb(), outputMaxGap >= 0 ? static_cast<long long>(ms(outputMaxGap)) : -1LL);
+                peakRssKb());
     std::fflush(stdout);
     dialogs::setSeam(nullptr);
     return 0;
