@@ -70,11 +70,15 @@ void Lamp::setFillColor(const QColor &color)
     if (color == m_color)
         return;
     m_color = color;
-    update();
+    if (!m_repaintPending) {
+        m_repaintPending = isVisible();
+        update();
+    }
 }
 
 void Lamp::paintEvent(QPaintEvent *)
 {
+    m_repaintPending = false;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));

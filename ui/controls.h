@@ -38,6 +38,9 @@ protected:
 
 private:
     QColor m_color{255, 0, 0};
+    // A repaint is already asked for: the lamps change colour once per item,
+    // far more often than the window is painted.
+    bool m_repaintPending = false;
 };
 
 // Gauge1: a horizontal bar, green on the button face, with the caption label
