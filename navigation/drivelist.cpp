@@ -33,18 +33,21 @@ bool isNetworkType(const QByteArray &type)
     return types.contains(type);
 }
 
-// Undoes the octal escapes of the mount table ("\040" for a blank).
-QByteArray unescapeMount(const QByteArray &s)
+// Undoes the escapes of the system's name tables: a backslash, a marker
+// (none in the mount table, "x" in the label links) and a byte written in
+// digits of the given base ("\040" and "\x20" both stand for a blank).
+QByteArray unescape(const QByteArray &s, const QByteArray &marker, int digits, int base)
 {
     QByteArray out;
     out.reserve(s.size());
+    const qsizetype escape = 1 + marker.size() + digits;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size()) {
+        if (s[i] == '\\' && i + escape <= s.size() && s.mid(i + 1, marker.size()) == marker) {
             bool ok = false;
-            const int v = s.mid(i + 1, 3).toInt(&ok, 8);
+            const int v = s.mid(i + 1 + marker.size(), digits).toInt(&ok, base);
             if (ok) {
                 out += char(v);
-                i += 3;
+                i += escape - 1;
                 continue;
             }
         }
@@ -53,23 +56,14 @@ QByteArray unescapeMount(const QByteArray &s)
     return out;
 }
 
-// Undoes the "\x20" escapes of the label links.
+QByteArray unescapeMount(const QByteArray &s)
+{
+    return unescape(s, QByteArray(), 3, 8);
+}
+
 QByteArray unescapeLabel(const QByteArray &s)
 {
-    QByteArray out;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
-            bool ok = false;
-            const int v = s.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                out += char(v);
-                i += 3;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
+    return unescape(s, QByteArrayLiteral("x"), 2, 16);
 }
 
 QHash<QByteArray, QString> volumeLabels()
