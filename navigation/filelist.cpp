@@ -57,6 +57,12 @@ void FileList::setPattern(const QString &pattern)
     rematch();
 }
 
+void FileList::paintEvent(QPaintEvent *event)
+{
+    executeDelayedItemsLayout();
+    QListView::paintEvent(event);
+}
+
 void FileList::refresh()
 {
     if (!m_path.isEmpty())

@@ -32,6 +32,10 @@ public:
     // Reads the folder again.
     void refresh();
 
+protected:
+    // Lays the rows out when they are painted (see FolderList::paintEvent).
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void rematch();
 

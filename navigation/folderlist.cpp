@@ -140,6 +140,12 @@ void FolderList::doItemsLayout()
     }
 }
 
+void FolderList::paintEvent(QPaintEvent *event)
+{
+    executeDelayedItemsLayout();
+    QListView::paintEvent(event);
+}
+
 bool FolderList::setPath(const QByteArray &path)
 {
     return setFolder(fsread::readFolder(path));

@@ -40,6 +40,12 @@ public:
 signals:
     void pathChanged();
 
+protected:
+    // A walk resets the list far more often than the window is painted: lay
+    // the rows out when they are painted, so every pass shows the folder the
+    // walk stands in.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void show(fsread::FolderPtr folder);
     void openIndex(const QModelIndex &index);
