@@ -328,6 +328,30 @@ private slots:
         QCOMPARE(drives[0].volumeName, QStringLiteral("SYSTEM"));
         QCOMPARE(drives[2].volumeName, QStringLiteral("server:/share"));
     }
+
+    // A walk moves the lists many times between two paints; what is painted
+    // must be the folder the lists stand in, not an empty list.
+    void listsPaintTheirRowsRightAfterAMove()
+    {
+        testutil::Tree t;
+        t.file("a.txt");
+        t.file("sub/b.txt");
+        testutil::Window w(t.root());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        w->Dir1->setPath(t.path("sub"));
+        w->Dir1->setPath(t.root()); // no event pass in between, as in a walk
+        for (QAbstractItemView *list : {static_cast<QAbstractItemView *>(w->Dir1),
+                                        static_cast<QAbstractItemView *>(w->File1)}) {
+            const QImage image = list->viewport()->grab().toImage();
+            const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+            bool drawn = false;
+            for (int y = 0; y < image.height() && !drawn; ++y)
+                for (int x = 0; x < image.width() && !drawn; ++x)
+                    drawn = image.pixel(x, y) != background;
+            QVERIFY2(drawn, qPrintable(list->objectName() + QStringLiteral(" painted no rows")));
+        }
+    }
 };
 
 QTEST_MAIN(TestNavigation)
