@@ -30,6 +30,16 @@ class GridHeader : public QHeaderView {
 public:
     using QHeaderView::QHeaderView;
 
+    // The Folder column's header has the fixed width the grid gives it, so
+    // its size hint need not measure the folder paths of many rows, as Qt
+    // would do every time rows are added.
+    QSize sizeHint() const override
+    {
+        if (orientation() == Qt::Vertical)
+            return QSize(minimumWidth(), defaultSectionSize());
+        return QHeaderView::sizeHint();
+    }
+
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
