@@ -120,6 +120,13 @@ FolderPtr readFolder(const QByteArray &path)
         return folder;
     }
     folder->ok = true;
+    // Entries are gathered in vectors kept from one read to the next, then
+    // moved into the folder in one allocation each: a walk reads thousands
+    // of folders and would otherwise grow two vectors step by step for each.
+    static thread_local std::vector<Entry> files;
+    static thread_local std::vector<Entry> folders;
+    files.clear();
+    folders.clear();
     const BeforeStatHook &hook = beforeStatHook();
     errno = 0;
     while (dirent *d = ::readdir(dir)) {
@@ -137,7 +144,7 @@ FolderPtr readFolder(const QByteArray &path)
         if (type == DT_UNKNOWN) {
             // File systems that do not give the type: look at the entry itself.
             if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                folder->files.push_back(std::move(e)); // gone or unreadable: "error"
+                files.push_back(std::move(e)); // gone or unreadable: "error"
                 continue;
             }
             if (S_ISDIR(st.st_mode))
@@ -150,10 +157,10 @@ FolderPtr readFolder(const QByteArray &path)
                 continue;
             if (type == DT_DIR) {
                 e.dev = st.st_dev;
-                folder->folders.push_back(std::move(e));
+                folders.push_back(std::move(e));
             } else if (type == DT_REG) {
                 keepStat(e, st);
-                folder->files.push_back(std::move(e));
+                files.push_back(std::move(e));
             }
             if (type != DT_LNK)
                 continue;
@@ -161,27 +168,35 @@ FolderPtr readFolder(const QByteArray &path)
         if (type == DT_DIR) {
             if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 e.dev = st.st_dev;
-            folder->folders.push_back(std::move(e));
+            folders.push_back(std::move(e));
             continue;
         }
         // A file, or a link: size and date of what it points to.
         e.isLink = type == DT_LNK;
         if (::fstatat(fd, n, &st, 0) != 0) {
-            folder->files.push_back(std::move(e)); // vanished, no access, broken link
+            files.push_back(std::move(e)); // vanished, no access, broken link
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             e.dev = st.st_dev;
-            folder->folders.push_back(std::move(e));
+            folders.push_back(std::move(e));
         } else if (S_ISREG(st.st_mode)) {
             keepStat(e, st);
-            folder->files.push_back(std::move(e));
+            files.push_back(std::move(e));
         }
     }
     ::closedir(dir);
     auto byName = [](const Entry &a, const Entry &b) { return nameLess(a.name, b.name); };
-    std::sort(folder->folders.begin(), folder->folders.end(), byName);
-    std::sort(folder->files.begin(), folder->files.end(), byName);
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    folder->folders.assign(std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
+    folder->files.assign(std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    // Don't keep the room a very large folder needed.
+    constexpr std::size_t kKeep = 4096;
+    if (files.capacity() > kKeep)
+        std::vector<Entry>().swap(files);
+    if (folders.capacity() > kKeep)
+        std::vector<Entry>().swap(folders);
     return folder;
 }
 
