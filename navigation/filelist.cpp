@@ -1,4 +1,5 @@
 #include "navigation/filelist.h"
+#include "report/texts.h"
 
 #include <QAbstractListModel>
 
@@ -90,7 +91,7 @@ void FileList::rematch()
         m_matches.reserve(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
             const QByteArray &n = files[i].name;
-            if (m_compiled.matches(std::string_view(n.constData(), std::size_t(n.size()))))
+            if (m_compiled.matches(texts::bytesView(n)))
                 m_matches.push_back(int(i));
         }
     }
@@ -99,5 +100,5 @@ void FileList::rematch()
 
 bool matchesPattern(const QString &pattern, const QByteArray &name)
 {
-    return NamePattern(pattern).matches(std::string_view(name.constData(), std::size_t(name.size())));
+    return NamePattern(pattern).matches(texts::bytesView(name));
 }

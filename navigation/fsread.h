@@ -40,6 +40,13 @@ using FolderPtr = std::shared_ptr<const Folder>;
 // ok == false and no entries.
 FolderPtr readFolder(const QByteArray &path);
 
+// Whether the tree walks go into a subfolder: never through a link to a
+// folder, never onto another file system.
+inline bool isWalkable(const Folder &folder, const Entry &sub)
+{
+    return !sub.isLink && sub.dev == folder.dev;
+}
+
 // Joins a folder path and a name with exactly one separator.
 QByteArray joinPath(const QByteArray &folder, const QByteArray &name);
 // The parent of a path ("/" stays "/").

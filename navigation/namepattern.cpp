@@ -1,4 +1,5 @@
 #include "navigation/namepattern.h"
+#include "report/texts.h"
 
 #include <QStringList>
 
@@ -79,7 +80,7 @@ NamePattern::NamePattern(const QString &pattern)
             Glob g;
             g.wide = foldedCodePoints(f);
             const QByteArray utf8 = f.toUtf8();
-            g.isAscii = isAsciiText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+            g.isAscii = isAsciiText(texts::bytesView(utf8));
             if (g.isAscii) {
                 g.ascii.reserve(std::size_t(utf8.size()));
                 for (const char c : utf8)

@@ -8,6 +8,13 @@
 
 namespace texts {
 
+// The bytes of a QByteArray as a view (cells and names are handed around as
+// views of raw bytes).
+inline std::string_view bytesView(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
 // A byte count as a blank followed by its decimal digits (" 1234").
 QByteArray sizeText(qint64 bytes);
 
@@ -40,7 +47,7 @@ int utf8SequenceLength(const unsigned char *p, const unsigned char *end);
 int charCount(std::string_view utf8);
 inline int charCount(const QByteArray &utf8)
 {
-    return charCount(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    return charCount(bytesView(utf8));
 }
 
 // Forgets cached locale formats and the local time zone (tests that change

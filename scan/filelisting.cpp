@@ -19,11 +19,6 @@ namespace {
 constexpr int kFactor = 100;
 constexpr std::string_view kError = "error";
 
-inline std::string_view view(const QByteArray &b)
-{
-    return std::string_view(b.constData(), std::size_t(b.size()));
-}
-
 // Widens the columns for one file and appends its row. Kept out of line so
 // the recursive walk's frames stay small.
 [[gnu::noinline]] int addFileRow(Form1 &f, const fsread::Entry &file)
@@ -36,7 +31,7 @@ inline std::string_view view(const QByteArray &b)
         size = texts::sizeText(file.size, sizeBuffer);
         date = texts::dateText(file.mtime, dateBuffer);
     }
-    const std::string_view name = view(file.name);
+    const std::string_view name = texts::bytesView(file.name);
     f.widen(1, name, kFactor);
     f.widen(2, size, kFactor);
     f.widen(3, date, kFactor);
@@ -60,7 +55,7 @@ void rereadCurrentFolder(Form1 &f)
 [[gnu::noinline]] bool enterSubfolder(Form1 &f, const fsread::Folder &here, int j)
 {
     const fsread::Entry &sub = here.folders[std::size_t(j)];
-    if (sub.isLink || sub.dev != here.dev)
+    if (!fsread::isWalkable(here, sub))
         return false;
     fsread::FolderPtr folder = fsread::readFolder(fsread::joinPath(here.path, sub.name));
     if (!folder->ok || folder->dev != here.dev)
@@ -77,13 +72,13 @@ void Form1::addbttn_Click()
     rereadCurrentFolder(*this);
 
     const QByteArray path = Dir1->path();
-    if (appendAndCount({view(path)}) == ReportStore::kCapacityError) {
+    if (appendAndCount({texts::bytesView(path)}) == ReportStore::kCapacityError) {
         listOverrun();
         stopprocessing();
         setMousePointer(Default);
         return;
     }
-    widen(0, view(path), kFactor);
+    widen(0, texts::bytesView(path), kFactor);
 
     const int count = File1->listCount();
     for (int i = 0; i < count && i < File1->listCount(); ++i) {
@@ -128,11 +123,11 @@ void Form1::scansubs()
     // to it after each subfolder.
     const fsread::FolderPtr here = Dir1->folder();
     const int fileCount = File1->listCount();
-    if (fileCount >= 1 && appendAndCount({view(here->path)}) == ReportStore::kCapacityError) {
+    if (fileCount >= 1 && appendAndCount({texts::bytesView(here->path)}) == ReportStore::kCapacityError) {
         listOverrun();
         return;
     }
-    widen(0, view(here->path), kFactor);
+    widen(0, texts::bytesView(here->path), kFactor);
 
     for (int i = 0; i < fileCount && i < File1->listCount(); ++i) {
         eventyield::yieldToEvents();

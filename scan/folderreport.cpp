@@ -32,11 +32,6 @@
 
 namespace {
 
-std::string_view view(const QByteArray &b)
-{
-    return {b.constData(), std::size_t(b.size())};
-}
-
 // Folder entries (files and subfolders) the tree report keeps read at most,
 // for the rows below a measured folder; past this it reads those folders
 // again when it gets to them.
@@ -99,12 +94,6 @@ private:
     FolderRun m_run;
 };
 
-// Whether the walks take a subfolder of a folder.
-bool walkable(const fsread::Folder &folder, const fsread::Entry &sub)
-{
-    return !sub.isLink && sub.dev == folder.dev;
-}
-
 bool canOpen(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -148,7 +137,7 @@ Step reportFolder(Form1 *f, FolderRun &run, const fsread::FolderPtr &parent, con
     }
 
     f->swapLamps();
-    f->widen(0, view(path), 85);
+    f->widen(0, texts::bytesView(path), 85);
     f->foldersize = 0;
     int result;
     if (sized) {
@@ -168,10 +157,10 @@ Step reportFolder(Form1 *f, FolderRun &run, const fsread::FolderPtr &parent, con
             run.takeRead(path);
         }
         const QByteArray text = texts::sizeText(f->foldersize);
-        f->widen(2, view(text), 100);
-        result = f->appendAndCount({view(path), " ", view(text), {}});
+        f->widen(2, texts::bytesView(text), 100);
+        result = f->appendAndCount({texts::bytesView(path), " ", texts::bytesView(text), {}});
     } else {
-        result = f->appendAndCount({view(path), {}, {}, {}});
+        result = f->appendAndCount({texts::bytesView(path), {}, {}, {}});
     }
     if (result == ReportStore::kCapacityError) {
         f->listOverrun();
@@ -209,7 +198,7 @@ void Form1::dirreportbttn_Click()
             if (stopflag == 1)
                 break;
             const fsread::Entry &sub = here->folders[std::size_t(i)];
-            if (!walkable(*here, sub))
+            if (!fsread::isWalkable(*here, sub))
                 continue;
             fsread::FolderPtr read;
             const QByteArray path = fsread::joinPath(here->path, sub.name);
@@ -249,7 +238,7 @@ void Form1::scan_dir()
         if (stopflag == 1)
             return;
         const fsread::Entry &sub = here->folders[std::size_t(i)];
-        if (!walkable(*here, sub))
+        if (!fsread::isWalkable(*here, sub))
             continue;
         fsread::FolderPtr read;
         const Step step = reportFolder(this, *run, here, fsread::joinPath(here->path, sub.name), true, read);
@@ -274,7 +263,7 @@ void Form1::scan()
         return;
     const qint64 before = foldersize;
     for (const fsread::Entry &sub : here->folders) {
-        if (!walkable(*here, sub))
+        if (!fsread::isWalkable(*here, sub))
             continue;
         if (!Dir1->setPath(fsread::joinPath(here->path, sub.name)))
             continue; // cannot be opened: nothing of it is counted

@@ -1,5 +1,7 @@
 #include "ui/reportgrid.h"
 
+#include "report/texts.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHeaderView>
@@ -114,7 +116,7 @@ void ReportGrid::setCurrentCell(qint64 row, int col)
 void ReportGrid::setText(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    m_store.setCell(m_row, m_col, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    m_store.setCell(m_row, m_col, texts::bytesView(bytes));
     m_model->cellChanged(m_row, m_col);
     if (m_row == 0 && m_col == 0 && m_corner)
         m_corner->update();
