@@ -373,9 +373,4 @@ int charCount(std::string_view utf8)
     return n;
 }
 
-void resetFormats()
-{
-    formats().ready = false;
-}
-
 } // namespace texts

@@ -50,8 +50,4 @@ inline int charCount(const QByteArray &utf8)
     return charCount(bytesView(utf8));
 }
 
-// Forgets cached locale formats and the local time zone (tests that change
-// the locale or TZ call it).
-void resetFormats();
-
 } // namespace texts
