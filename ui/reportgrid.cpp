@@ -161,16 +161,18 @@ void ReportGrid::selectRows(qint64 first, qint64 last)
 
 void ReportGrid::onSelectionChanged()
 {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
+    // From the selection's ranges, not its rows: a selection of a million
+    // rows is a single range.
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) {
         const QModelIndex cur = selectionModel()->currentIndex();
         m_selStart = m_selEnd = cur.isValid() ? cur.row() + 1 : 1;
         return;
     }
-    int lo = rows.first().row(), hi = lo;
-    for (const QModelIndex &i : rows) {
-        lo = qMin(lo, i.row());
-        hi = qMax(hi, i.row());
+    int lo = selection.first().top(), hi = selection.first().bottom();
+    for (const QItemSelectionRange &range : selection) {
+        lo = qMin(lo, range.top());
+        hi = qMax(hi, range.bottom());
     }
     m_selStart = lo + 1;
     m_selEnd = hi + 1;
