@@ -13,9 +13,15 @@ void configure(QApplication &app)
     QApplication::setDesktopFileName(QStringLiteral("folderscan"));
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
+    app.setWindowIcon(icon());
+}
+
+QIcon icon()
+{
     QIcon icon;
     icon.addFile(QStringLiteral(":/resources/icon16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/resources/icon32.png"), QSize(32, 32));
-    app.setWindowIcon(icon);
+    return icon;
 }
+
 } // namespace appsetup

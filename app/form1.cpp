@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/aboutfrm.h"
+#include "app/appsetup.h"
 #include "app/helpwindow.h"
 #include "app/yield.h"
 #include "navigation/drivelist.h"
@@ -62,10 +63,7 @@ Form1::Form1(const Form1Options &options, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tally's Folderscan"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/resources/icon16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/resources/icon32.png"), QSize(32, 32));
-    setWindowIcon(icon);
+    setWindowIcon(appsetup::icon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFont(ui::sansSerif(8.25));
