@@ -8,6 +8,7 @@
 #include "navigation/filelist.h"
 #include "navigation/folderlist.h"
 #include "report/texts.h"
+#include "report/widening.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/reportgrid.h"
@@ -33,12 +34,6 @@ const QColor kYellow(255, 255, 0);
 
 const char *const kProcessingText = "Processing Files Please Wait!";
 const char *const kStoppingText = "Stopping Active Processes!";
-
-struct ColumnSetup {
-    const char *heading;
-    int factor;
-};
-constexpr ColumnSetup kColumns[4] = {{"Folder ", 75}, {"File Name", 90}, {"Size ", 100}, {"File Date", 75}};
 
 template <typename W>
 W *place(QWidget *parent, const char *name, int left, int top, int width, int height)
@@ -275,9 +270,10 @@ void Form1::Form_Load()
     // The report grid's headings, start-up widths and recorded lengths.
     for (int col = 0; col < 4; ++col) {
         Grid->setCurrentCell(0, col);
-        Grid->setText(QString::fromLatin1(kColumns[col].heading));
+        const std::string_view heading = widening::kHeadings[std::size_t(col)];
+        Grid->setText(QString::fromLatin1(heading.data(), qsizetype(heading.size())));
         const int n = int(Grid->text().size());
-        Grid->setColWidth(col, n * kColumns[col].factor);
+        Grid->setColWidth(col, n * widening::kStartFactors[std::size_t(col)]);
         CLENTH[std::size_t(col)]->setText(QString::number(n));
     }
 }
@@ -425,10 +421,8 @@ void Form1::closeEvent(QCloseEvent *event)
 void Form1::widen(int col, std::string_view text, int factor)
 {
     const int n = texts::charCount(text);
-    const int w = n * factor;
-    if (w <= Grid->colWidth(col))
-        return;
-    if (col == 0 && w > 4000)
+    const int w = widening::widenedWidth(col, Grid->colWidth(col), n, factor);
+    if (w == 0)
         return;
     Grid->setColWidth(col, w);
     CLENTH[std::size_t(col)]->setText(QString::number(n));

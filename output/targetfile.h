@@ -1,7 +1,9 @@
 #pragma once
-// Steps the three outputs share: choosing the target file, the progress
-// display with its one yield per row, and writing a finished text in one
-// piece.
+// Steps the three outputs share in the window: choosing the target file,
+// the progress display with its one yield per row, and telling a failed
+// write.
+
+#include "output/writefile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,28 +48,6 @@ private:
     long long m_pending = -1;
     long long m_shown = -1;
 };
-
-// Text gathered in pieces of a few megabytes, so a report of any size grows
-// without ever being copied as a whole.
-class ChunkedText {
-public:
-    static constexpr qsizetype kPiece = qsizetype(4) << 20;
-    // The piece to append to; a fresh one once the last has reached kPiece.
-    QByteArray &tail();
-    const QList<QByteArray> &pieces() const { return m_pieces; }
-
-private:
-    QList<QByteArray> m_pieces;
-};
-
-// Writes the text as the whole content of the file. An ordinary file (new or
-// existing) is written to a temporary file in the same folder that replaces
-// the target only once everything is on disk, so a failure never leaves it
-// emptied or half-written. Returns false with the reason on failure.
-// between(), when given, runs after each few megabytes so a long write can
-// let the window be served.
-bool writeWhole(const QString &path, const ChunkedText &text, QString *reason,
-                const std::function<void()> &between = {});
 
 // Tells the person that the report could not be written to the file.
 void reportWriteFailure(QWidget *parent, const QString &path, const QString &reason);
