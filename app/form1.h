@@ -102,10 +102,10 @@ public:
     // --- Navigation ----------------------------------------------------------
     void moveparentdir();
 
-    // --- Recursive walks (work on the folder Dir1 shows) -----------------------
+    // --- Tree walks (work on the folder Dir1 shows) ---------------------------
+    // The file listing of the tree and the tree's folder report.
     void scansubs();
     void scan_dir();
-    void scan();
 
     // --- Event handlers --------------------------------------------------------
     void Form_Load();

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fsread {
@@ -103,89 +105,149 @@ void setBeforeStatHook(BeforeStatHook hook)
 
 FolderPtr readFolder(const QByteArray &path)
 {
+    const QByteArray clean = cleanPath(path);
+    const int fd = ::open(clean.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        auto folder = std::make_shared<Folder>();
+        folder->path = clean;
+        folder->error = errno;
+        return folder;
+    }
+    FolderPtr folder = readFolderAt(fd, clean);
+    ::close(fd);
+    return folder;
+}
+
+int openSubfolder(int parentFd, const Entry &sub, int *error)
+{
+    const int fd = ::openat(parentFd, sub.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // A link put in the folder's place fails here (ELOOP or ENOTDIR).
+        *error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != sub.dev || st.st_ino != sub.ino) {
+        ::close(fd);
+        *error = kChanged;
+        return -1;
+    }
+    return fd;
+}
+
+QString errorText(int error)
+{
+    if (error == kChanged)
+        return QStringLiteral("it was replaced while the folder above it was read");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+namespace {
+// One record of the kernel's folder listing.
+struct KernelEntry {
+    uint64_t ino;
+    int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+} // namespace
+
+FolderPtr readFolderAt(int fd, const QByteArray &path)
+{
     auto folder = std::make_shared<Folder>();
     folder->path = cleanPath(path);
-    const int fd = ::open(folder->path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        folder->error = errno;
-        return folder;
-    }
     struct stat self {};
-    if (::fstat(fd, &self) == 0)
-        folder->dev = self.st_dev;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
+    if (::fstat(fd, &self) != 0) {
         folder->error = errno;
-        ::close(fd);
         return folder;
     }
-    folder->ok = true;
+    folder->dev = self.st_dev;
+    folder->ino = self.st_ino;
     // Entries are gathered in vectors kept from one read to the next, then
     // moved into the folder in one allocation each: a walk reads thousands
     // of folders and would otherwise grow two vectors step by step for each.
     static thread_local std::vector<Entry> files;
     static thread_local std::vector<Entry> folders;
+    static thread_local std::unique_ptr<char[]> buffer;
+    constexpr std::size_t kBuffer = 64 * 1024;
+    if (!buffer)
+        buffer.reset(new char[kBuffer]);
     files.clear();
     folders.clear();
     const BeforeStatHook &hook = beforeStatHook();
-    errno = 0;
-    while (dirent *d = ::readdir(dir)) {
-        const char *n = d->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+    bool first = true;
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
+        if (got < 0 && errno == EINTR)
             continue;
-        unsigned char type = d->d_type;
-        if (type != DT_DIR && type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
-            continue; // devices, pipes, sockets
-        if (hook)
-            hook(fd, n);
-        Entry e;
-        e.name = QByteArray(n);
-        struct stat st {};
-        if (type == DT_UNKNOWN) {
-            // File systems that do not give the type: look at the entry itself.
-            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                files.push_back(std::move(e)); // gone or unreadable: "error"
+        if (got < 0 && first) {
+            folder->error = errno;
+            return folder;
+        }
+        first = false;
+        if (got <= 0)
+            break; // the end, or an error part-way: keep what was read
+        for (long pos = 0; pos < got;) {
+            const auto *d = reinterpret_cast<const KernelEntry *>(buffer.get() + pos);
+            pos += d->reclen;
+            const char *n = d->name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            unsigned char type = d->type;
+            if (type != DT_DIR && type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
+                continue; // devices, pipes, sockets
+            if (hook)
+                hook(fd, n);
+            Entry e;
+            e.name = QByteArray(n);
+            struct stat st {};
+            if (type == DT_UNKNOWN) {
+                // File systems that do not give the type: look at the entry itself.
+                if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    files.push_back(std::move(e)); // gone or unreadable: "error"
+                    continue;
+                }
+                if (S_ISDIR(st.st_mode)) {
+                    e.dev = st.st_dev;
+                    e.ino = st.st_ino;
+                    folders.push_back(std::move(e));
+                    continue;
+                }
+                if (S_ISREG(st.st_mode)) {
+                    keepStat(e, st);
+                    files.push_back(std::move(e));
+                    continue;
+                }
+                if (!S_ISLNK(st.st_mode))
+                    continue;
+                type = DT_LNK;
+            }
+            if (type == DT_DIR) {
+                if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                    e.dev = st.st_dev;
+                    e.ino = st.st_ino;
+                }
+                folders.push_back(std::move(e));
                 continue;
             }
-            if (S_ISDIR(st.st_mode))
-                type = DT_DIR;
-            else if (S_ISREG(st.st_mode))
-                type = DT_REG;
-            else if (S_ISLNK(st.st_mode))
-                type = DT_LNK;
-            else
+            // A file, or a link: size and date of what it points to.
+            e.isLink = type == DT_LNK;
+            if (::fstatat(fd, n, &st, 0) != 0) {
+                files.push_back(std::move(e)); // vanished, no access, broken link
                 continue;
-            if (type == DT_DIR) {
+            }
+            if (S_ISDIR(st.st_mode)) {
                 e.dev = st.st_dev;
+                e.ino = st.st_ino;
                 folders.push_back(std::move(e));
-            } else if (type == DT_REG) {
+            } else if (S_ISREG(st.st_mode)) {
                 keepStat(e, st);
                 files.push_back(std::move(e));
             }
-            if (type != DT_LNK)
-                continue;
-        }
-        if (type == DT_DIR) {
-            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                e.dev = st.st_dev;
-            folders.push_back(std::move(e));
-            continue;
-        }
-        // A file, or a link: size and date of what it points to.
-        e.isLink = type == DT_LNK;
-        if (::fstatat(fd, n, &st, 0) != 0) {
-            files.push_back(std::move(e)); // vanished, no access, broken link
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            e.dev = st.st_dev;
-            folders.push_back(std::move(e));
-        } else if (S_ISREG(st.st_mode)) {
-            keepStat(e, st);
-            files.push_back(std::move(e));
         }
     }
-    ::closedir(dir);
+    folder->ok = true;
     auto byName = [](const Entry &a, const Entry &b) { return nameLess(a.name, b.name); };
     std::sort(folders.begin(), folders.end(), byName);
     std::sort(files.begin(), files.end(), byName);

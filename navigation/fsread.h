@@ -18,6 +18,7 @@ struct Entry {
     bool isLink = false;   // the entry itself is a symbolic link
     bool statOk = false;   // size and mtime are valid (files)
     dev_t dev = 0;         // device of the entry's target (folders)
+    ino_t ino = 0;         // inode of the entry itself (folders)
     qint64 size = 0;       // bytes
     qint64 mtime = 0;      // seconds since the epoch
 };
@@ -27,6 +28,7 @@ struct Folder {
     bool ok = false;       // the folder could be opened and read
     int error = 0;         // errno when !ok
     dev_t dev = 0;         // device the folder lives on
+    ino_t ino = 0;         // the folder's inode
     std::vector<Entry> folders; // subfolders (links to folders included), sorted
     // Regular files and links to them, sorted. A link whose target cannot be
     // read, and a file that could not be looked at after it was listed, are
@@ -39,6 +41,24 @@ using FolderPtr = std::shared_ptr<const Folder>;
 // Reads the folder at path. Never throws; a folder that cannot be read gives
 // ok == false and no entries.
 FolderPtr readFolder(const QByteArray &path);
+
+// Reads the folder open at fd (which stays open and is not moved), naming it
+// path. The walks read every folder this way, from a descriptor opened by
+// openSubfolder().
+FolderPtr readFolderAt(int fd, const QByteArray &path);
+
+// The error openSubfolder() gives for a folder that is no longer the one its
+// parent's read saw (it was replaced, by a link for instance).
+inline constexpr int kChanged = -1;
+
+// Opens subfolder sub of the folder open at parentFd, never through a link,
+// and checks that what was opened is the folder the parent's read saw (same
+// device and inode). Returns the descriptor, or -1 with the reason in *error
+// (an errno value or kChanged).
+int openSubfolder(int parentFd, const Entry &sub, int *error);
+
+// The text of an error of openSubfolder() or a Folder.
+QString errorText(int error);
 
 // Whether the tree walks go into a subfolder: never through a link to a
 // folder, never onto another file system.

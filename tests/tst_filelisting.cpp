@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(w->Dir1->path(), t.path("u"));
     }
 
-    void treeDeeperThanTheLongestPathEndsCleanly()
+    void treeDeeperThanTheLongestPathIsListedInFull()
     {
         testutil::Tree t;
         // Levels of one long-named folder, each with one file "f", built
@@ -363,13 +363,12 @@ private slots:
         testutil::Window w(t.root());
         w->filesubsbttn->click();
         const QList<Row> rows = reportRows(*w.form);
-        // Every level whose path fits is listed, folder row and file row;
-        // the walk ends there and comes back to the start.
-        const qsizetype fitting = (PATH_MAX - 1 - t.root().size()) / (level.size() + 1);
-        QCOMPARE(rows.size(), 2 * fitting);
+        // Every level is listed, folder row and file row, each folder opened
+        // relative to its parent; the walk comes back to the start.
+        QCOMPARE(rows.size(), 2 * levels);
         const QByteArray deepest = rows[rows.size() - 2][0];
-        QVERIFY(deepest.size() < PATH_MAX);
-        QVERIFY(deepest.size() + level.size() + 1 >= PATH_MAX);
+        QCOMPARE(deepest.size(), t.root().size() + levels * (level.size() + 1));
+        QVERIFY(deepest.size() > PATH_MAX);
         QCOMPARE(rows.last()[1], QByteArray("f"));
         QCOMPARE(rows.last()[2], QByteArray(" 0"));
         QCOMPARE(w->Dir1->path(), t.root());

@@ -370,12 +370,14 @@ private slots:
         QTest::addColumn<int>("report");
         QTest::addColumn<int>("stopAtYield");
         QTest::addColumn<QByteArray>("expected");
-        // Yields: 1 before X, then one per file: X/S/s1, X/S/s2, X/x1, ...
+        // Yields: 1 before X, 2 on entering X/S, then one per file: X/S/s1,
+        // X/S/s2, X/x1, ...
         for (int report : {int(Current), int(Subs)}) {
             const char *name = report == Current ? "current" : "subs";
-            QTest::newRow(QByteArray(name) + ", first file") << report << 2 << QByteArray(" 0");
-            QTest::newRow(QByteArray(name) + ", in subfolder") << report << 3 << QByteArray(" 1");
-            QTest::newRow(QByteArray(name) + ", own files") << report << 5 << QByteArray(" 1003");
+            QTest::newRow(QByteArray(name) + ", entering subfolder") << report << 2 << QByteArray(" 0");
+            QTest::newRow(QByteArray(name) + ", first file") << report << 3 << QByteArray(" 0");
+            QTest::newRow(QByteArray(name) + ", in subfolder") << report << 4 << QByteArray(" 1");
+            QTest::newRow(QByteArray(name) + ", own files") << report << 6 << QByteArray(" 1003");
         }
     }
     void stopWhileMeasuring()
@@ -424,27 +426,21 @@ private slots:
         QCOMPARE(w->Dir1->path(), t.root());
     }
 
-    // Folders whose path is too long to open, below a tree that can be
-    // read: they are left out like any folder that cannot be opened, and the
-    // walk ends cleanly at any depth.
-    void tooDeepToOpenIsSkipped()
+    // Folders whose path is longer than the longest path the system takes
+    // are read like any other: each is opened relative to its parent.
+    void treeDeeperThanTheLongestPathIsMeasuredInFull()
     {
         testutil::Tree t;
         const QByteArray name(200, 'd');
         int fd = ::open(t.mkdir("X").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(fd >= 0);
         QByteArray path = t.path("X");
-        qint64 reachable = 0; // bytes in folders that can be opened by path
-        int openable = 0;
+        qint64 total = 0;
         for (int level = 0; level < 30; ++level) {
             const int file = ::openat(fd, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             QVERIFY(file >= 0 && ::ftruncate(file, level + 1) == 0);
             ::close(file);
-            if (path.size() < PATH_MAX) {
-                reachable += level + 1;
-                if (level > 0)
-                    ++openable;
-            }
+            total += level + 1;
             QVERIFY(::mkdirat(fd, name.constData(), 0755) == 0);
             const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ::close(fd);
@@ -453,13 +449,15 @@ private slots:
             path += '/' + name;
         }
         ::close(fd);
-        QVERIFY(openable < 29);
+        QVERIFY(path.size() > PATH_MAX);
         {
             testutil::Window w(t.root());
             tickSizes(w);
             click(*w.form, Subs);
-            QCOMPARE(w->Grid->rows() - 2, qint64(1 + openable));
-            QCOMPARE(cell(*w.form, 2, 2), ' ' + QByteArray::number(reachable));
+            QCOMPARE(w->Grid->rows() - 2, qint64(31));
+            QCOMPARE(cell(*w.form, 2, 2), ' ' + QByteArray::number(total));
+            QCOMPARE(cell(*w.form, 32, 0), path);
+            QCOMPARE(cell(*w.form, 32, 2), QByteArray(" 0"));
             QCOMPARE(w->Dir1->path(), t.root());
         }
         removeTreeAt(AT_FDCWD, t.path("X").constData());
