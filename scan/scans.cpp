@@ -319,7 +319,8 @@ End reportFolders(const fsread::FolderPtr &folder, bool subs, bool sizes, RowSin
             if (step == FolderRun::Step::Overrun)
                 return End::Overrun;
         }
-        return End::Done;
+        // A stop seen by the measuring of the last folder ends the report too.
+        return observer.stopRequested() ? End::Stopped : End::Done;
     }
 
     // One row for every folder below the start, depth first.
