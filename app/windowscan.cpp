@@ -25,6 +25,11 @@ void WindowScan::yield()
     eventyield::yieldToEvents();
 }
 
+void WindowScan::waiting()
+{
+    eventyield::keepAlive();
+}
+
 bool WindowScan::stopRequested()
 {
     return m_form.stopflag == 1;

@@ -22,6 +22,7 @@ public:
 
     void yield() override;
     bool stopRequested() override;
+    void waiting() override;
     void swapLamps() override;
     void standIn(const fsread::FolderPtr &folder) override;
     void folderSize(qint64 bytes) override;

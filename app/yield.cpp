@@ -47,6 +47,13 @@ void yieldToEvents()
         pass(s);
 }
 
+void keepAlive()
+{
+    State &s = state();
+    if (s.lastPassNs < 0 || s.clock.nsecsElapsed() - s.lastPassNs >= s.intervalNs)
+        pass(s);
+}
+
 void yieldNow()
 {
     pass(state());

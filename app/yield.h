@@ -18,6 +18,10 @@ namespace eventyield {
 void yieldToEvents();
 // Processes pending events now, whatever the interval (after flushing).
 void yieldNow();
+// While a command waits on work done by another thread (a folder being
+// read), the window is served at the usual interval. Waiting is not an
+// item: the hook does not run.
+void keepAlive();
 
 using Hook = std::function<void()>;
 void setHook(Hook hook);

@@ -153,7 +153,7 @@ struct KernelEntry {
 };
 } // namespace
 
-FolderPtr readFolderAt(int fd, const QByteArray &path)
+FolderPtr readFolderAt(int fd, const QByteArray &path, const std::atomic<bool> *cancel)
 {
     auto folder = std::make_shared<Folder>();
     folder->path = cleanPath(path);
@@ -177,7 +177,15 @@ FolderPtr readFolderAt(int fd, const QByteArray &path)
     folders.clear();
     const BeforeStatHook &hook = beforeStatHook();
     bool first = true;
+    const auto cancelled = [cancel, &folder] {
+        if (!cancel || !cancel->load(std::memory_order_relaxed))
+            return false;
+        folder->error = ECANCELED;
+        return true;
+    };
     for (;;) {
+        if (cancelled())
+            return folder;
         const long got = ::syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
         if (got < 0 && errno == EINTR)
             continue;
@@ -197,6 +205,8 @@ FolderPtr readFolderAt(int fd, const QByteArray &path)
             unsigned char type = d->type;
             if (type != DT_DIR && type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
                 continue; // devices, pipes, sockets
+            if (cancelled())
+                return folder;
             if (hook)
                 hook(fd, n);
             Entry e;

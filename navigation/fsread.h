@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -44,8 +45,9 @@ FolderPtr readFolder(const QByteArray &path);
 
 // Reads the folder open at fd (which stays open and is not moved), naming it
 // path. The walks read every folder this way, from a descriptor opened by
-// openSubfolder().
-FolderPtr readFolderAt(int fd, const QByteArray &path);
+// openSubfolder(). When cancel is given and becomes true, the read ends
+// early with ok == false and error ECANCELED.
+FolderPtr readFolderAt(int fd, const QByteArray &path, const std::atomic<bool> *cancel = nullptr);
 
 // The error openSubfolder() gives for a folder that is no longer the one its
 // parent's read saw (it was replaced, by a link for instance).

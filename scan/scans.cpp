@@ -136,7 +136,7 @@ struct FolderRun {
     }
 
     enum class Step { Added, Skipped, Overrun };
-    Step reportFolder(const fsread::Entry &sub, bool needRead, fsread::FolderPtr &read, int &fd);
+    Step reportFolder(const fsread::Entry &sub, bool needRead, Walk::Opened &opened);
     qint64 measure();
 };
 
@@ -196,27 +196,25 @@ qint64 FolderRun::measure()
 
 // The row of subfolder sub of the folder the walk stands in, measured when
 // sizes are asked for. A folder that cannot be opened gets no row. With
-// needRead, the folder's read is handed back in read (and its descriptor in
-// fd, or -1).
-FolderRun::Step FolderRun::reportFolder(const fsread::Entry &sub, bool needRead, fsread::FolderPtr &read, int &fd)
+// needRead, the folder as read is handed back in opened (its descriptor
+// belongs to the caller).
+FolderRun::Step FolderRun::reportFolder(const fsread::Entry &sub, bool needRead, Walk::Opened &opened)
 {
     const QByteArray path = fsread::joinPath(walk.top()->path, sub.name);
     std::optional<qint64> known;
-    read.reset();
-    fd = -1;
+    opened = Walk::Opened();
     if (keep) {
         const auto it = totals.constFind(path);
         if (it != totals.constEnd()) {
             known = *it;
             totals.erase(it);
         }
-        read = takeRead(path);
+        opened.read = takeRead(path);
     }
-    if (!read && (needRead || (sizes && !known))) {
-        read = walk.readSubfolder(sub, &fd);
-        if (!read)
+    if (!opened.read && (needRead || (sizes && !known))) {
+        if (!walk.readSubfolder(sub, opened))
             return Step::Skipped;
-    } else if (!read && !known && !walk.canOpen(sub)) {
+    } else if (!opened.read && !known && !walk.canOpen(sub)) {
         return Step::Skipped;
     }
 
@@ -230,10 +228,11 @@ FolderRun::Step FolderRun::reportFolder(const fsread::Entry &sub, bool needRead,
             total = *known;
         } else {
             const int depth = walk.depth();
-            walk.enterRead(sub, read, fd);
+            walk.enterRead(sub, opened);
             total = measure();
             walk.leaveTo(depth); // closes the descriptor
-            fd = -1;
+            opened.fd = -1;
+            opened.task.reset();
             // The measuring kept this folder's own total and read; they are
             // used here and now.
             totals.remove(path);
@@ -247,13 +246,18 @@ FolderRun::Step FolderRun::reportFolder(const fsread::Entry &sub, bool needRead,
         result = sink.append({view(path), {}, {}, {}});
     }
     if (result == ReportStore::kCapacityError) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
         sink.overrun();
         return Step::Overrun;
     }
     return Step::Added;
+}
+
+// Lets go of a subfolder's descriptor that was not handed to the walk.
+void release(Walk::Opened &opened)
+{
+    if (opened.fd >= 0)
+        ::close(opened.fd);
+    opened.fd = -1;
 }
 
 } // namespace
@@ -273,7 +277,7 @@ End listFileTree(const fsread::FolderPtr &folder, const NamePattern &pattern, Ro
     End end = listFolderOfTree(*folder, pattern, sink, observer);
     if (end != End::Done)
         return end;
-    Walk walk(observer, folder);
+    Walk walk(observer, folder, true);
     std::vector<std::size_t> next{0}; // per level: the subfolder to look at next
     while (!next.empty()) {
         const fsread::Folder &here = *walk.top();
@@ -301,7 +305,8 @@ End listFileTree(const fsread::FolderPtr &folder, const NamePattern &pattern, Ro
 
 End reportFolders(const fsread::FolderPtr &folder, bool subs, bool sizes, RowSink &sink, Observer &observer)
 {
-    Walk walk(observer, folder);
+    // Only a report that reads below the start's own subfolders reads ahead.
+    Walk walk(observer, folder, subs || sizes);
     FolderRun run(walk, sink, observer, sizes, subs);
     End end = End::Done;
     if (!subs) {
@@ -311,11 +316,9 @@ End reportFolders(const fsread::FolderPtr &folder, bool subs, bool sizes, RowSin
                 return End::Stopped;
             if (!fsread::isWalkable(*folder, sub))
                 continue;
-            fsread::FolderPtr read;
-            int fd = -1;
-            const FolderRun::Step step = run.reportFolder(sub, false, read, fd);
-            if (fd >= 0)
-                ::close(fd);
+            Walk::Opened opened;
+            const FolderRun::Step step = run.reportFolder(sub, false, opened);
+            release(opened);
             if (step == FolderRun::Step::Overrun)
                 return End::Overrun;
         }
@@ -340,22 +343,16 @@ End reportFolders(const fsread::FolderPtr &folder, bool subs, bool sizes, RowSin
         }
         if (!fsread::isWalkable(here, sub))
             continue;
-        fsread::FolderPtr read;
-        int fd = -1;
-        const FolderRun::Step step = run.reportFolder(sub, true, read, fd);
-        if (step == FolderRun::Step::Overrun) {
-            end = End::Overrun;
-            break;
-        }
-        if (observer.stopRequested()) {
-            if (fd >= 0)
-                ::close(fd);
-            end = End::Stopped;
+        Walk::Opened opened;
+        const FolderRun::Step step = run.reportFolder(sub, true, opened);
+        if (step == FolderRun::Step::Overrun || observer.stopRequested()) {
+            release(opened);
+            end = step == FolderRun::Step::Overrun ? End::Overrun : End::Stopped;
             break;
         }
         if (step == FolderRun::Step::Skipped)
             continue;
-        walk.enterRead(sub, std::move(read), fd);
+        walk.enterRead(sub, std::move(opened));
         next.push_back(0);
     }
     walk.leaveTo(0);

@@ -27,6 +27,9 @@ public:
     // Whether a stop was requested; asked after every yield and before
     // every folder is opened.
     virtual bool stopRequested() = 0;
+    // While the scan waits for a folder being read by another thread (a few
+    // milliseconds at a time): whoever waits is served, but this is no item.
+    virtual void waiting() {}
     virtual void swapLamps() {}
     // The walk stands in this folder now: one it just read, or one it came
     // back to.

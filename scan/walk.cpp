@@ -9,7 +9,7 @@
 
 namespace scan {
 
-Walk::Walk(Observer &observer, fsread::FolderPtr start)
+Walk::Walk(Observer &observer, fsread::FolderPtr start, bool readAhead)
     : m_observer(observer)
 {
     Level level;
@@ -27,6 +27,13 @@ Walk::Walk(Observer &observer, fsread::FolderPtr start)
             m_startError = fsread::kChanged;
         }
     }
+    if (readAhead && level.fd >= 0 && ReadAhead::readers() > 0) {
+        const int fd = ::fcntl(level.fd, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0) {
+            m_ahead = std::make_unique<ReadAhead>(level.folder, fd, ReadAhead::readers());
+            level.task = m_ahead->root();
+        }
+    }
     m_levels.push_back(std::move(level));
 }
 
@@ -35,6 +42,8 @@ Walk::~Walk()
     for (Level &level : m_levels)
         if (level.fd >= 0)
             ::close(level.fd);
+    m_levels.clear();
+    m_ahead.reset(); // ends the readers
 }
 
 fsread::Entry Walk::entryOf(int i) const
@@ -85,27 +94,44 @@ void Walk::closeFar()
     }
 }
 
-fsread::FolderPtr Walk::readSubfolder(const fsread::Entry &sub, int *fdOut)
+bool Walk::readSubfolder(const fsread::Entry &sub, Opened &out)
 {
+    out = Opened();
     const QByteArray path = fsread::joinPath(top()->path, sub.name);
+    const Level &here = m_levels.back();
+    if (m_ahead && here.task) {
+        const std::size_t j = std::size_t(&sub - here.folder->folders.data());
+        ReadAhead::Taken taken = m_ahead->take(here.task, j, m_observer);
+        switch (taken.outcome) {
+        case ReadAhead::Outcome::Read:
+            out.read = std::move(taken.read);
+            out.task = std::move(taken.task);
+            return true;
+        case ReadAhead::Outcome::Failed:
+            m_observer.cannotRead(path, taken.error);
+            return false;
+        case ReadAhead::Outcome::Stopped:
+            return false;
+        case ReadAhead::Outcome::NotAhead:
+            break;
+        }
+    }
     int error = 0;
     const int parent = descriptor(depth(), &error);
     const int fd = parent < 0 ? -1 : fsread::openSubfolder(parent, sub, &error);
     if (fd < 0) {
         m_observer.cannotRead(path, error);
-        return {};
+        return false;
     }
     fsread::FolderPtr read = fsread::readFolderAt(fd, path);
     if (!read->ok) {
         ::close(fd);
         m_observer.cannotRead(path, read->error);
-        return {};
+        return false;
     }
-    if (fdOut)
-        *fdOut = fd;
-    else
-        ::close(fd);
-    return read;
+    out.read = std::move(read);
+    out.fd = fd;
+    return true;
 }
 
 bool Walk::canOpen(const fsread::Entry &sub)
@@ -130,17 +156,16 @@ void Walk::push(Level level)
 
 bool Walk::enter(const fsread::Entry &sub)
 {
-    int fd = -1;
-    fsread::FolderPtr read = readSubfolder(sub, &fd);
-    if (!read)
+    Opened opened;
+    if (!readSubfolder(sub, opened))
         return false;
-    push(Level{std::move(read), sub.name, fd});
+    enterRead(sub, std::move(opened));
     return true;
 }
 
-void Walk::enterRead(const fsread::Entry &sub, fsread::FolderPtr read, int fd)
+void Walk::enterRead(const fsread::Entry &sub, Opened opened)
 {
-    push(Level{std::move(read), sub.name, fd});
+    push(Level{std::move(opened.read), sub.name, opened.fd, std::move(opened.task)});
 }
 
 void Walk::leave()

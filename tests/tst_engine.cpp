@@ -4,6 +4,7 @@
 
 #include "report/reportbuilder.h"
 #include "report/texts.h"
+#include "scan/readahead.h"
 #include "scan/scans.h"
 
 #include <QTemporaryDir>
@@ -141,11 +142,28 @@ private:
     rlimit m_saved{};
 };
 
+// Sets the number of reader threads for the length of a test.
+class ReadersScope {
+public:
+    explicit ReadersScope(int readers)
+        : m_saved(scan::ReadAhead::readers())
+    {
+        scan::ReadAhead::setReaders(readers);
+    }
+    ~ReadersScope() { scan::ReadAhead::setReaders(m_saved); }
+
+private:
+    int m_saved;
+};
+
 enum Scan { FileTree, SizedFolderTree, SizedFolders };
 
-scan::End run(Scan kind, const QByteArray &start, ReportBuilder &report, Watcher &watcher)
+scan::End run(Scan kind, const QByteArray &start, ReportBuilder &report, Watcher &watcher,
+             const std::function<void()> &afterStartRead = {})
 {
     const fsread::FolderPtr folder = fsread::readFolder(start);
+    if (afterStartRead)
+        afterStartRead();
     switch (kind) {
     case FileTree:
         return scan::listFileTree(folder, NamePattern(QStringLiteral("*.*")), report, watcher);
@@ -163,26 +181,32 @@ class TestEngine : public QObject {
     Q_OBJECT
 private slots:
     // A subfolder replaced after its parent was read and before the walk
-    // opens it (by a link to a folder outside the tree, or by another
-    // folder moved into its place) is skipped as one that cannot be opened:
-    // nothing outside the tree is listed or counted.
+    // (or a reader ahead of it) opens it, by a link to a folder outside the
+    // tree or by another folder moved into its place, is skipped as one
+    // that cannot be opened: nothing outside the tree is listed or counted.
     void replacedSubfolderIsNotEntered_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("byLink");
+        QTest::addColumn<int>("readers");
         QTest::addColumn<QStringList>("expected");
         const QStringList files{"A||", "|a| 1", "C||", "|c| 3"};
         const QStringList sized{"A| | 1", "C| | 3"};
-        QTest::newRow("files, link") << int(FileTree) << true << files;
-        QTest::newRow("files, other folder") << int(FileTree) << false << files;
-        QTest::newRow("sizes, link") << int(SizedFolderTree) << true << sized;
-        QTest::newRow("sizes, other folder") << int(SizedFolderTree) << false << sized;
+        for (const int readers : {0, 4}) {
+            const QByteArray r = readers ? ", read ahead" : "";
+            QTest::newRow("files, link" + r) << int(FileTree) << true << readers << files;
+            QTest::newRow("files, other folder" + r) << int(FileTree) << false << readers << files;
+            QTest::newRow("sizes, link" + r) << int(SizedFolderTree) << true << readers << sized;
+            QTest::newRow("sizes, other folder" + r) << int(SizedFolderTree) << false << readers << sized;
+        }
     }
     void replacedSubfolderIsNotEntered()
     {
         QFETCH(int, kind);
         QFETCH(bool, byLink);
+        QFETCH(int, readers);
         QFETCH(QStringList, expected);
+        const ReadersScope scope(readers);
         QTemporaryDir tree, outside;
         const QByteArray root = QFile::encodeName(tree.path());
         const QByteArray away = QFile::encodeName(outside.path());
@@ -194,19 +218,17 @@ private slots:
         makeFolder(away + "/other");
         makeFile(away + "/other/secret", 1000);
 
-        Watcher watcher;
-        watcher.atYield = [&](Watcher &w) {
-            if (w.yields != 1)
-                return;
-            // The start has been read; B is swapped before the walk gets to it.
+        // The start has been read; B is swapped before anything opens it.
+        const auto swap = [&] {
             QVERIFY(::rename((root + "/B").constData(), (away + "/B").constData()) == 0);
             if (byLink)
                 QVERIFY(::symlink((away + "/other").constData(), (root + "/B").constData()) == 0);
             else
                 QVERIFY(::rename((away + "/other").constData(), (root + "/B").constData()) == 0);
         };
+        Watcher watcher;
         ReportBuilder report;
-        QCOMPARE(run(Scan(kind), root, report, watcher), scan::End::Done);
+        QCOMPARE(run(Scan(kind), root, report, watcher, swap), scan::End::Done);
         QStringList got = rows(report, root);
         for (QString &r : got) // file rows: name and size only
             if (r.startsWith('|'))
