@@ -8,6 +8,7 @@
 #include "app/windowscan.h"
 #include "navigation/filelist.h"
 #include "navigation/folderlist.h"
+#include "scan/readahead.h"
 #include "ui/reportgrid.h"
 
 #include <QLabel>
@@ -15,10 +16,14 @@
 namespace {
 // Reads the folder the lists show afresh, so a listing gives the sizes and
 // dates of the moment it runs, and hands the one read to both lists. A
-// folder that can no longer be read lists no files.
-fsread::FolderPtr rereadCurrentFolder(Form1 &f)
+// folder that can no longer be read lists no files. The read is made on
+// another thread while the window is served, so a folder of many thousands
+// of files does not freeze it; null when a stop came first.
+fsread::FolderPtr rereadCurrentFolder(Form1 &f, WindowScan &window)
 {
-    fsread::FolderPtr fresh = fsread::readFolder(f.Dir1->path());
+    fsread::FolderPtr fresh = scan::readServed(f.Dir1->path(), window);
+    if (!fresh)
+        return fresh;
     if (fresh->ok)
         f.Dir1->setFolder(fresh); // same path: no change to hand on
     f.File1->setFolder(fresh);
@@ -31,9 +36,9 @@ void Form1::addbttn_Click()
     setMousePointer(Hourglass);
     stopflag = 0;
     startprocessing();
-    const fsread::FolderPtr folder = rereadCurrentFolder(*this);
     WindowScan window(*this);
-    scan::listFiles(folder, NamePattern(File1->pattern()), window, window);
+    if (const fsread::FolderPtr folder = rereadCurrentFolder(*this, window))
+        scan::listFiles(folder, NamePattern(File1->pattern()), window, window);
     stopprocessing();
     setMousePointer(Default);
 }
@@ -44,8 +49,9 @@ void Form1::filesubsbttn_Click()
     stopflag = 0;
     Label3->setText(QStringLiteral("Processing Files Please Wait!"));
     startprocessing();
-    rereadCurrentFolder(*this);
-    scansubs();
+    WindowScan window(*this);
+    if (rereadCurrentFolder(*this, window))
+        scansubs();
     stopprocessing();
     Label4->setText(QString::number(Grid->rows() - 2));
     setMousePointer(Default);

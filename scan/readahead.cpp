@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,13 +34,9 @@ struct ReadAhead::Task {
 };
 
 namespace {
-int &readerCount()
+std::atomic<int> &readerCount()
 {
-    static int count = [] {
-        if (const char *v = std::getenv("FOLDERSCAN_READERS"))
-            return std::max(0, std::atoi(v));
-        return 8;
-    }();
+    static std::atomic<int> count{8};
     return count;
 }
 constexpr auto kWaitStep = std::chrono::milliseconds(2);

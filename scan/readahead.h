@@ -38,8 +38,8 @@ public:
     // until its subfolders are opened).
     static constexpr int kHeldDescriptors = 256;
 
-    // Reader threads a walk gets; 0 reads every folder on the walk's own
-    // thread. Read once from FOLDERSCAN_READERS when set (for measuring).
+    // Reader threads a walk gets (8 unless set); 0 reads every folder on
+    // the walk's own thread.
     static int readers();
     static void setReaders(int count);
 

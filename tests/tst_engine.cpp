@@ -7,10 +7,14 @@
 #include "scan/readahead.h"
 #include "scan/scans.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -312,6 +316,66 @@ private slots:
         QVERIFY2(watcher.standInsAfterStop <= 1, qPrintable(QString::number(watcher.standInsAfterStop)));
         QCOMPARE(watcher.stoodIn.last(), root);
         QCOMPARE(rows(report, root), expected);
+    }
+
+    // A stop while the readers are busy ahead of the walk, in a tree where
+    // a folder vanishes while it is being read: the rows made before the
+    // stop are those of an undisturbed walk, and no reader is left running.
+    void stopWhileReadersAreBusy()
+    {
+        QTemporaryDir tree;
+        const QByteArray root = QFile::encodeName(tree.path());
+        for (int d = 0; d < 60; ++d) {
+            const QByteArray folder = root + "/D" + QByteArray::number(100 + d);
+            makeFolder(folder);
+            for (int f = 0; f < 20; ++f)
+                makeFile(folder + "/f" + QByteArray::number(100 + f), d * 100 + f);
+        }
+        ReportBuilder whole;
+        {
+            const ReadersScope scope(0);
+            Watcher watcher;
+            QCOMPARE(run(FileTree, root, whole, watcher), scan::End::Done);
+        }
+        const QStringList all = rows(whole, root);
+        QCOMPARE(all.size(), 60 * 21);
+
+        // D150 goes while a reader reads it: its files, then the folder.
+        const QByteArray doomed = root + "/D150";
+        struct stat st {};
+        QVERIFY(::stat(doomed.constData(), &st) == 0);
+        const ino_t doomedIno = st.st_ino;
+        fsread::setBeforeStatHook([doomedIno, doomed](int dirfd, const char *name) {
+            struct stat here {};
+            if (std::strcmp(name, "f105") != 0 || ::fstat(dirfd, &here) != 0 || here.st_ino != doomedIno)
+                return;
+            for (int f = 0; f < 20; ++f)
+                ::unlinkat(dirfd, ("f" + QByteArray::number(100 + f)).constData(), 0);
+            ::rmdir(doomed.constData());
+        });
+        const auto threads = [] {
+            return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        };
+        const qsizetype threadsBefore = threads();
+        ReportBuilder stopped;
+        Watcher watcher;
+        watcher.atYield = [&doomed](Watcher &w) {
+            if (w.yields != 200)
+                return;
+            // The readers are far ahead: the stop comes once D150 has gone.
+            QDeadlineTimer deadline(10000);
+            while (::access(doomed.constData(), F_OK) == 0 && !deadline.hasExpired())
+                QThread::msleep(1);
+            w.stop = true;
+        };
+        const scan::End end = run(FileTree, root, stopped, watcher);
+        fsread::setBeforeStatHook({});
+        QCOMPARE(end, scan::End::Stopped);
+        QVERIFY(::access(doomed.constData(), F_OK) != 0); // it went during its read
+        const QStringList before = rows(stopped, root);
+        QVERIFY(before.size() > 150);
+        QCOMPARE(before, all.mid(0, before.size()));
+        QCOMPARE(threads(), threadsBefore); // no reader left running
     }
 };
 
