@@ -217,6 +217,32 @@ private slots:
         QVERIFY(idle(*w.form));
     }
 
+    // A control character in a cell prints as one "?": every grid row stays
+    // one printed line, the folder repeated at a page top included.
+    void controlCharactersPrintAsQuestionMarks()
+    {
+        testutil::Tree tree;
+        Window w(tree.root());
+        addFolder(*w.form, "/srv/a\nb");
+        addFile(*w.form, "x\r\ny");
+        addFile(*w.form, "\ttab\x7f");
+        for (int row = 5; row < 60; ++row)
+            addFile(*w.form, "f" + QByteArray::number(row));
+        RecordingFactory factory;
+        w->setPrinterFactory(&factory);
+        w->Printbttn->click();
+
+        const QStringList ops = factory.ops;
+        QVERIFY(ops.contains("line " + folderLine("/srv/a?b")));
+        QVERIFY(ops.contains("line " + fileLine("x??y")));
+        QVERIFY(ops.contains("line " + fileLine("?tab?")));
+        const qsizetype brk = ops.indexOf("new page");
+        QVERIFY(brk > 0);
+        QCOMPARE(ops.mid(brk + 1 + pageHeading(2).size() + 2, 1), QStringList{"line /srv/a?b"});
+        for (const QString &op : ops)
+            QVERIFY2(!op.contains('\n') && !op.contains('\r') && !op.contains(QChar(0x7F)), qPrintable(op));
+    }
+
     void stopAbandonsDocument()
     {
         testutil::Tree tree;

@@ -4,6 +4,7 @@
 
 #include "app/yield.h"
 #include "output/textformat.h"
+#include "report/reportviewmodel.h"
 #include "report/texts.h"
 #include "support/testutil.h"
 #include "ui/controls.h"
@@ -114,10 +115,43 @@ private slots:
             << heading + blankRow + QByteArray(10, ' ') + "a,b.txt     " + " 3      d           \r\n"
                    + QByteArray(10, ' ') + "say \"hi\"    " + " 4      d           \r\n"
             << exportHead + ",\"a,b.txt\", 3,d,\r\n,\"say \"\"hi\"\"\", 4,d,\r\n\r\n";
+        // Saved, a control character is one "?": the row stays one line and
+        // keeps its width. The export keeps the bytes (quoted where needed).
         QTest::newRow("line breaks in a name")
             << Rows{{"", "a\r\nb", " 1", "d"}} << startup
-            << heading + blankRow + QByteArray(10, ' ') + "a\r\nb" + QByteArray(8, ' ') + " 1      d           \r\n"
+            << heading + blankRow + QByteArray(10, ' ') + "a??b" + QByteArray(8, ' ') + " 1      d           \r\n"
             << exportHead + ",\"a\r\nb\", 1,d,\r\n\r\n";
+        QTest::newRow("control characters in a folder and a name")
+            << Rows{{"/srv/x\ty\x7f", "", "", ""}, {"", "\x01" "a\x1f" "b\x1b", " 1", "d"}} << startup
+            << heading + blankRow + "/srv/x?y?" + QByteArray(1 + 12 + 8 + 12, ' ') + "\r\n" + QByteArray(10, ' ')
+                   + "?a?b?" + QByteArray(7, ' ') + " 1      d           \r\n"
+            << exportHead + "/srv/x\ty\x7f,,,,\r\n,\x01" "a\x1f" "b\x1b, 1,d,\r\n\r\n";
+        // Exported, a cell a spreadsheet would run as a formula starts with
+        // "'", inside the quotes where the cell is quoted anyway.
+        QTest::newRow("names that look like formulas")
+            << Rows{{"", "=1+2", " 1", "d"}, {"", "+x", " 1", "d"}, {"", "-rf", " 1", "d"}, {"", "@SUM(A1)", " 1", "d"},
+                    {"", "\tx", " 1", "d"}, {"", "\rx", " 1", "d"}, {"", "=a,\"b\"", " 1", "d"},
+                    {"", "a=b-c", " 1", "d"}}
+            << startup
+            << heading + blankRow + QByteArray(10, ' ') + "=1+2        " + " 1      d           \r\n"
+                   + QByteArray(10, ' ') + "+x          " + " 1      d           \r\n"
+                   + QByteArray(10, ' ') + "-rf         " + " 1      d           \r\n"
+                   + QByteArray(10, ' ') + "@SUM(A1)    " + " 1      d           \r\n"
+                   + QByteArray(10, ' ') + "?x          " + " 1      d           \r\n"
+                   + QByteArray(10, ' ') + "?x          " + " 1      d           \r\n"
+                   + QByteArray(10, ' ') + "=a,\"b\"      " + " 1      d           \r\n"
+                   + QByteArray(10, ' ') + "a=b-c       " + " 1      d           \r\n"
+            << exportHead + ",'=1+2, 1,d,\r\n,'+x, 1,d,\r\n,'-rf, 1,d,\r\n,'@SUM(A1), 1,d,\r\n,'\tx, 1,d,\r\n"
+                   + ",\"'\rx\", 1,d,\r\n,\"'=a,\"\"b\"\"\", 1,d,\r\n,a=b-c, 1,d,\r\n\r\n";
+        // Size and date texts as the scans write them are never taken for one.
+        {
+            const QByteArray size = texts::sizeText(123);
+            const QByteArray date = texts::dateText(-86400LL * 365);
+            QTest::newRow("size and date texts") << Rows{{"", "n", size, date}} << QList<int>{7, 9, 5, int(date.size())}
+                << heading.left(39) + QByteArray(date.size() - 9 + 3, ' ') + "\r\n" + QByteArray(33 + date.size(), ' ') + "\r\n"
+                       + QByteArray(10, ' ') + "n" + QByteArray(11, ' ') + size + QByteArray(4, ' ') + date + "   \r\n"
+                << exportHead + ",n," + size + "," + date + ",\r\n\r\n";
+        }
         // Padding counts characters: "Grüße.txt" is 9 characters in 11 bytes.
         QTest::newRow("non-ASCII name")
             << Rows{{"/home/jürgen", "", "", ""}, {"", "Grüße.txt", " 5", "d"}} << startup
@@ -158,6 +192,24 @@ private slots:
         QCOMPARE(w->Grid->currentCellRow(), w->Grid->rows() - 1);
         QCOMPARE(w->Grid->currentCellCol(), 3);
         QVERIFY(idle(*w.form));
+    }
+
+    // The grid shows a cell's control characters as the saved text does, one
+    // "?" each; other cells as they are.
+    void gridShowsControlCharacters()
+    {
+        testutil::Tree tree;
+        Window w(tree.root());
+        addRows(*w.form, {{"/srv/a\nb", "", "", ""}, {"", "x\r\ny\t\x7f", " 1", "d"}, {"", "Grüße", " 2", "d"}});
+        w->refreshCounter();
+        w->Grid->setCurrentCell(0, 1); // a heading cell as well
+        w->Grid->setText(QStringLiteral("Name\n"));
+        const ReportViewModel *m = w->Grid->viewModel();
+        QCOMPARE(m->headerData(1, Qt::Vertical).toString(), QStringLiteral("/srv/a?b"));
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name?"));
+        QCOMPARE(m->data(m->index(2, 0)).toString(), QStringLiteral("x??y??"));
+        QCOMPARE(m->data(m->index(3, 0)).toString(), QStringLiteral("Grüße"));
+        QCOMPARE(m->data(m->index(3, 1)).toString(), QStringLiteral(" 2"));
     }
 
     void targetSelection_data()
