@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using testutil::Window;
 
 namespace {
@@ -269,19 +271,24 @@ private slots:
     void failureIsReported_data()
     {
         QTest::addColumn<bool>("pdf");
-        QTest::newRow("printer fails during the rows") << false;
-        QTest::newRow("PDF file in a missing folder") << true;
+        QTest::addColumn<bool>("pipe"); // the PDF file is a named pipe that nothing reads
+        QTest::newRow("printer fails during the rows") << false << false;
+        QTest::newRow("PDF file in a missing folder") << true << false;
+        QTest::newRow("PDF file that is a pipe nothing reads") << true << true;
     }
     void failureIsReported()
     {
         QFETCH(bool, pdf);
+        QFETCH(bool, pipe);
         testutil::Tree tree;
         Window w(tree.root());
         for (int i = 0; i < 10; ++i)
             addFile(*w.form, "f" + QByteArray::number(i));
         RecordingFactory recorder;
         recorder.failAfter = 16;
-        const QString path = QFile::decodeName(tree.path("no/such/folder/r.pdf"));
+        const QString path = QFile::decodeName(tree.path(pipe ? "r.pdf" : "no/such/folder/r.pdf"));
+        if (pipe)
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
         PdfPrinterFactory pdfFactory(path);
         w->setPrinterFactory(pdf ? static_cast<PrinterFactory *>(&pdfFactory) : &recorder);
         w->Printbttn->click();
@@ -290,10 +297,14 @@ private slots:
         const QString text = w.seam.calls.back().text;
         QVERIFY2(text.contains(pdf ? path : QStringLiteral("Recorder")), qPrintable(text));
         if (pdf)
-            QVERIFY2(text.contains("No such file or directory"), qPrintable(text));
+            QVERIFY2(text.contains(pipe ? "nothing reads it" : "No such file or directory"), qPrintable(text));
         else
             QVERIFY(recorder.ops.last() == "abandon" && !recorder.ops.contains("end")
                     && linesOf(recorder.ops) < 15);
+        if (pipe) {
+            struct stat st {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
         QVERIFY(idle(*w.form));
     }
 
