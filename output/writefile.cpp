@@ -1,5 +1,6 @@
 #include "output/writefile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -103,21 +104,21 @@ bool writeAll(int fd, const QList<QByteArray> &pieces, bool flushEarly, const st
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QByteArray &piece = pieces[i];
         qint64 done = 0;
-        int stalledMs = 0;
+        QElapsedTimer stalled; // since the target last took bytes
+        stalled.start();
         while (done < piece.size()) {
             const ssize_t n = ::write(fd, piece.constData() + done, size_t(piece.size() - done));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    if (stalledMs >= kStalledMs) {
+                    if (stalled.hasExpired(kStalledMs)) {
                         *reason = QStringLiteral("Nothing has taken any of the report for %1 seconds.")
                                       .arg(kStalledMs / 1000);
                         return false;
                     }
                     pollfd p{fd, POLLOUT, 0};
                     ::poll(&p, 1, kPollMs);
-                    stalledMs += kPollMs;
                     if (between)
                         between();
                     continue;
@@ -130,7 +131,7 @@ bool writeAll(int fd, const QList<QByteArray> &pieces, bool flushEarly, const st
                 return false;
             }
             done += n;
-            stalledMs = 0;
+            stalled.restart();
         }
         if (flushEarly && i + 1 < pieces.size())
             ::fdatasync(fd); // errors show again at the final sync

@@ -379,7 +379,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QByteArray, old);
-        if (::geteuid() != 0)
+        if (::geteuid() != 0 && (kind == "owner" || kind == "group" || kind == "folder"))
             QSKIP("files of other owners are made as root");
         constexpr uid_t kOther = 4321;
         testutil::Tree tree;
@@ -454,6 +454,7 @@ private slots:
         QTest::addColumn<QString>("error"); // part of the reason told; empty: written
         QTest::newRow("named pipe that nothing reads") << "fifo" << "nothing reads it";
         QTest::newRow("named pipe with a reader") << "fifo-read" << QString();
+        QTest::newRow("named pipe whose reader goes away") << "fifo-leaves" << QString::fromLocal8Bit(std::strerror(EPIPE));
         QTest::newRow("folder") << "folder" << "folder";
         QTest::newRow("socket") << "socket" << "socket";
         QTest::newRow("null device") << "null" << QString();
@@ -473,7 +474,7 @@ private slots:
         int socketFd = -1;
         if (kind.startsWith("fifo")) {
             QVERIFY(::mkfifo(target.constData(), 0644) == 0);
-            if (kind == "fifo-read")
+            if (kind != "fifo")
                 reader = ::open(target.constData(), O_RDONLY | O_NONBLOCK);
         } else if (kind == "folder") {
             tree.mkdir("t.txt");
@@ -490,6 +491,20 @@ private slots:
             if (reader < 0 || ::grantpt(reader) != 0 || ::unlockpt(reader) != 0)
                 QSKIP("no terminals here");
             QVERIFY(::symlink(::ptsname(reader), target.constData()) == 0);
+        }
+        // The reader takes nothing and goes away while the save waits for
+        // it (once every row has been read, the last cell is the current).
+        QTimer leave;
+        if (kind == "fifo-leaves") {
+            for (int i = 0; i < 3000; ++i)
+                addRows(*w.form, {{"", "a file with a rather long name, number " + QByteArray::number(i), " 1", "d"}});
+            QObject::connect(&leave, &QTimer::timeout, [&] {
+                if (reader >= 0 && w->Grid->currentCellRow() == w->Grid->rows() - 1) {
+                    ::close(reader);
+                    reader = -1;
+                }
+            });
+            leave.start(5);
         }
         const mode_t type = statOf(target).st_mode & S_IFMT;
         w.seam.fileAnswers.push_back(QFile::decodeName(target));
