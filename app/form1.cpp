@@ -89,9 +89,7 @@ Form1::Form1(const Form1Options &options, QWidget *parent)
     if (start.isEmpty())
         start = QFile::encodeName(QDir::currentPath());
     Drive1->setCurrentFolder(start);
-    Drive1->blockSignals(true);
-    Drive1->setDrive(Drive1->driveOf(start));
-    Drive1->blockSignals(false);
+    Drive1->showDrive(Drive1->driveOf(start));
     if (!Dir1->setPath(start))
         Dir1->setPath("/");
     File1->setPattern(filtertxt->text());

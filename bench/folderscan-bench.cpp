@@ -3,9 +3,15 @@
 //
 //   folderscan-bench COMMAND FOLDER [--filter TEXT] [--sizes] [--save FILE]
 //                    [--export FILE] [--print-pdf FILE] [--landscape]
-//                    [--stop-after-ms N]
+//                    [--stop-after-ms N] [--capacity N] [--repeat N]
 //
 // COMMAND: files-current, files-subs, folders-current or folders-subs.
+// --repeat runs the command N times, as repeated clicks do (S covers them
+// all); --capacity sets the grid rows the report grid holds, heading and
+// blank row included, so a list overrun can be brought about.
+// Every message box answered is printed on standard error, one line each:
+//   message: TITLE: TEXT (its line breaks as " / ")
+// The exit status is 1 when a "File Error" or "Printer Error" was shown.
 // Before it, a line output_maxgap_ms=P; last line printed:
 //   rows=R scan_ms=S output_ms=O maxgap_ms=G stop_ms=T rss_kb=K
 // R report rows after the command; S the command's click; O the output
@@ -33,6 +39,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -52,19 +59,41 @@ struct Options {
     std::optional<QString> printPdf;
     bool landscape = false;
     qint64 stopAfterMs = -1;
+    qint64 capacity = ReportStore::kDefaultCapacity;
+    int repeat = 1;
 };
 
 // Answers like a person who wants the command to go through: Yes to a
 // question (overwrite), OK to a warning, the given file name to a file dialog.
+// Tells every message it answers on standard error and remembers whether an
+// output failed.
 class BenchSeam : public dialogs::ScriptedSeam {
 public:
+    bool outputFailed = false;
+
     dialogs::Answer message(QWidget *parent, dialogs::Icon icon, const QString &title, const QString &text,
                             dialogs::Buttons buttons, dialogs::Answer defaultAnswer) override
     {
         ScriptedSeam::message(parent, icon, title, text, buttons, defaultAnswer);
+        std::fprintf(stderr, "message: %s: %s\n", oneLine(title).constData(), oneLine(text).constData());
+        std::fflush(stderr);
+        if (title == QLatin1String("File Error") || title == QLatin1String("Printer Error"))
+            outputFailed = true;
         return buttons == dialogs::Buttons::YesNo ? dialogs::Answer::Yes : dialogs::Answer::Ok;
     }
+
+private:
+    // The text on one line: its lines joined by " / ", empty ones left out.
+    static QByteArray oneLine(const QString &text)
+    {
+        QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &line : lines)
+            line = line.trimmed();
+        lines.removeAll(QString());
+        return lines.join(QStringLiteral(" / ")).toLocal8Bit();
+    }
 };
+
 
 [[noreturn]] void usage(const char *why)
 {
@@ -73,8 +102,18 @@ public:
     std::fprintf(stderr,
                  "usage: folderscan-bench COMMAND FOLDER [--filter TEXT] [--sizes] [--save FILE] [--export FILE]\n"
                  "                        [--print-pdf FILE] [--landscape] [--stop-after-ms N]\n"
+                 "                        [--capacity N] [--repeat N]\n"
                  "COMMAND: files-current | files-subs | folders-current | folders-subs\n");
     std::exit(2);
+}
+
+qint64 positiveNumber(const QString &value, const char *option)
+{
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!ok || n < 1)
+        usage((std::string(option) + " needs a whole number of at least 1").c_str());
+    return n;
 }
 
 Options parse(int argc, char **argv)
@@ -100,6 +139,9 @@ Options parse(int argc, char **argv)
              if (!ok || o.stopAfterMs < 0)
                  usage("--stop-after-ms needs a number of milliseconds");
          }},
+        {"--capacity", true, [&](const QString &v) { o.capacity = positiveNumber(v, "--capacity"); }},
+        {"--repeat", true,
+         [&](const QString &v) { o.repeat = int(std::min<qint64>(positiveNumber(v, "--repeat"), INT_MAX)); }},
     };
     std::vector<QString> positional;
     for (int i = 1; i < argc; ++i) {
@@ -156,6 +198,7 @@ int main(int argc, char **argv)
     const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFileInfo(o.folder).absoluteFilePath()));
     Form1Options formOptions;
     formOptions.startFolder = folder;
+    formOptions.capacity = o.capacity;
     Form1 form(formOptions);
     form.show();
     QCoreApplication::processEvents();
@@ -219,7 +262,8 @@ int main(int argc, char **argv)
     const qint64 scanStart = clock.nsecsElapsed();
     lastTick = scanStart;
     running = true;
-    button->click();
+    for (int i = 0; i < o.repeat; ++i)
+        button->click();
     const qint64 scanEnd = clock.nsecsElapsed();
     running = false;
     maxGap = std::max(maxGap, scanEnd - lastTick);
@@ -263,5 +307,5 @@ int main(int argc, char **argv)
                 peakRssKb());
     std::fflush(stdout);
     dialogs::setSeam(nullptr);
-    return 0;
+    return seam.outputFailed ? 1 : 0;
 }

@@ -168,21 +168,23 @@ QList<DriveInfo> DriveList::drivesFromMountTable(const QByteArray &table, const 
 
 void DriveList::setDrives(const QList<DriveInfo> &drives)
 {
-    m_filling = true;
+    m_quiet = true;
     clear();
     m_drives = drives;
     for (const DriveInfo &d : drives) {
         const QString mp = QString::fromUtf8(d.mountPoint);
         addItem(d.volumeName.isEmpty() ? mp : QStringLiteral("%1 [%2]").arg(mp, d.volumeName));
     }
-    m_index = drives.isEmpty() ? -1 : 0;
-    setCurrentIndex(m_index);
-    m_filling = false;
+    setCurrentIndex(drives.isEmpty() ? -1 : 0);
+    m_quiet = false;
 }
 
 QByteArray DriveList::drive() const
 {
-    return m_index >= 0 && m_index < m_drives.size() ? m_drives[m_index].mountPoint : QByteArray();
+    // The shown item is the one truth: whatever moved it, a choice of any
+    // other item is a change.
+    const int index = currentIndex();
+    return index >= 0 && index < m_drives.size() ? m_drives[index].mountPoint : QByteArray();
 }
 
 void DriveList::setDrive(const QByteArray &mountPoint)
@@ -195,12 +197,18 @@ void DriveList::setDrive(const QByteArray &mountPoint)
     }
 }
 
-void DriveList::onIndexChanged(int index)
+void DriveList::showDrive(const QByteArray &mountPoint)
 {
-    if (m_filling || index == m_index)
-        return;
-    m_index = index;
-    emit driveChanged();
+    m_quiet = true;
+    setDrive(mountPoint);
+    m_quiet = false;
+}
+
+void DriveList::onIndexChanged(int)
+{
+    // The combo box reports only real changes of its shown item.
+    if (!m_quiet)
+        emit driveChanged();
 }
 
 QByteArray DriveList::driveOf(const QByteArray &path) const

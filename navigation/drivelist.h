@@ -24,9 +24,14 @@ public:
     static QList<DriveInfo> drivesFromMountTable(const QByteArray &table,
                                                  const QHash<QByteArray, QString> &labels = {});
 
+    // The drive the list shows.
     QByteArray drive() const;
     // Selects a drive (by mount point). Emits driveChanged() when it changes.
     void setDrive(const QByteArray &mountPoint);
+    // Shows a drive (by mount point) without running the drive change: the
+    // lists are put there by whoever calls this. Any later choice of another
+    // drive runs the change.
+    void showDrive(const QByteArray &mountPoint);
     // The listed drive that holds path (longest mount point that prefixes it).
     QByteArray driveOf(const QByteArray &path) const;
 
@@ -47,6 +52,6 @@ private:
 
     QList<DriveInfo> m_drives;
     QHash<QByteArray, QByteArray> m_current;
-    int m_index = -1;
-    bool m_filling = false;
+    bool m_quiet = false; // the index changes without a drive change
+
 };

@@ -48,7 +48,7 @@ void PageLayout::addRow(long long row, const outtext::Cells &cells)
     const bool folderShown = !cells[0].empty();
     if (folderShown) {
         QByteArray folder;
-        outtext::appendClean(folder, cells[0]);
+        outtext::appendShown(folder, cells[0]);
         m_currentFolder = QString::fromUtf8(folder);
     }
     const QString line = outtext::printRowLine(cells, m_lengths, row == 0);

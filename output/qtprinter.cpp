@@ -1,6 +1,8 @@
 #include "output/qtprinter.h"
 
+#include "app/yield.h"
 #include "output/targetfile.h"
+#include "output/writefile.h"
 #include "ui/dialogs.h"
 
 #include <QFontMetricsF>
@@ -9,7 +11,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace {
 // Tab stops every 8 columns of the fixed-pitch font.
@@ -43,7 +45,8 @@ std::unique_ptr<QtReportPrinter> QtReportPrinter::defaultPrinter()
 std::unique_ptr<QtReportPrinter> QtReportPrinter::pdfFile(const QString &path)
 {
     std::unique_ptr<QtReportPrinter> p(new QtReportPrinter);
-    p->m_file = std::make_unique<QSaveFile>(path);
+    p->m_file = std::make_unique<QBuffer>();
+    p->m_path = path;
     p->m_name = path;
     return p;
 }
@@ -160,12 +163,11 @@ void QtReportPrinter::endDoc()
     const bool painted = m_painter.end();
     if (m_file) {
         m_pdf.reset();
-        if (!painted) {
-            m_file->cancelWriting();
+        if (!painted)
             m_error = QStringLiteral("The PDF document could not be completed.");
-        } else if (!m_file->commit()) {
-            m_error = m_file->errorString();
-        }
+        else
+            writeFile();
+        m_file.reset();
     } else if (!painted || m_printer->printerState() == QPrinter::Error) {
         m_error = QStringLiteral("The printer reported an error.");
     }
@@ -180,8 +182,18 @@ void QtReportPrinter::abandonDoc()
         m_printer->abort();
     finishPainter();
     m_pdf.reset();
-    if (m_file)
-        m_file->cancelWriting(); // the target keeps what it had
+    m_file.reset(); // nothing was written: the target keeps what it had
+}
+
+void QtReportPrinter::writeFile()
+{
+    output::ChunkedText text;
+    const QByteArray &pdf = m_file->data();
+    for (qsizetype at = 0; at < pdf.size(); at += output::ChunkedText::kPiece)
+        text.tail() += QByteArrayView(pdf).sliced(at, std::min(output::ChunkedText::kPiece, pdf.size() - at));
+    QString reason;
+    if (!output::writeWhole(m_path, text, &reason, [] { eventyield::yieldNow(); }))
+        m_error = reason;
 }
 
 void QtReportPrinter::fail(const QString &reason)

@@ -14,14 +14,15 @@
 class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
-class QSaveFile;
+class QBuffer;
 
 class QtReportPrinter : public ReportPrinter {
 public:
     // The platform's default printer, without a printer dialog.
     static std::unique_ptr<QtReportPrinter> defaultPrinter();
-    // A PDF file. An existing file is replaced only when the document is
-    // ended; an abandoned document leaves it as it was.
+    // A PDF file. The document is made in memory and written to the file
+    // in one piece when it is ended, the way a saved report is; an abandoned
+    // document leaves the file as it was.
     static std::unique_ptr<QtReportPrinter> pdfFile(const QString &path);
 
     ~QtReportPrinter() override;
@@ -45,9 +46,11 @@ private:
     bool begin();
     void fail(const QString &reason);
     void finishPainter();
+    void writeFile();
 
     std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QBuffer> m_file; // the PDF document being made
+    QString m_path;
     std::unique_ptr<QPdfWriter> m_pdf;
     QPagedPaintDevice *m_device = nullptr;
     QPainter m_painter;

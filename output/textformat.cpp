@@ -22,9 +22,25 @@ bool needsQuotes(std::string_view cell)
             return true;
     return false;
 }
-} // namespace
 
-int appendClean(QByteArray &out, std::string_view bytes)
+// A cell a spreadsheet would read as a formula (or that starts with a
+// character some spreadsheets skip before one).
+bool looksLikeFormula(std::string_view cell)
+{
+    if (cell.empty())
+        return false;
+    const char c = cell.front();
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+inline bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// Appends the bytes as valid UTF-8, control characters as "?" when asked;
+// returns the number of characters appended.
+int appendText(QByteArray &out, std::string_view bytes, bool showControls)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
@@ -32,6 +48,11 @@ int appendClean(QByteArray &out, std::string_view bytes)
     int chars = 0;
     while (p < end) {
         if (*p < 0x80) {
+            if (showControls && isControl(*p)) {
+                out.append(reinterpret_cast<const char *>(run), p - run);
+                out.append('?');
+                run = p + 1;
+            }
             ++p;
             ++chars;
             continue;
@@ -51,6 +72,17 @@ int appendClean(QByteArray &out, std::string_view bytes)
     out.append(reinterpret_cast<const char *>(run), p - run);
     return chars;
 }
+} // namespace
+
+int appendClean(QByteArray &out, std::string_view bytes)
+{
+    return appendText(out, bytes, false);
+}
+
+int appendShown(QByteArray &out, std::string_view bytes)
+{
+    return appendText(out, bytes, true);
+}
 
 QByteArray saveHeading(const QString &now)
 {
@@ -66,7 +98,7 @@ QByteArray saveHeading(const QString &now)
 void appendSaveRow(QByteArray &out, const Cells &cells, const Lengths &lengths)
 {
     for (std::size_t j = 0; j < cells.size(); ++j) {
-        const int chars = appendClean(out, cells[j]);
+        const int chars = appendShown(out, cells[j]);
         appendBlanks(out, lengths[j] - chars + 3);
     }
     out.append(kLineEnd.data(), qsizetype(kLineEnd.size()));
@@ -75,10 +107,14 @@ void appendSaveRow(QByteArray &out, const Cells &cells, const Lengths &lengths)
 void appendExportRow(QByteArray &out, const Cells &cells)
 {
     for (const std::string_view cell : cells) {
-        if (needsQuotes(cell)) {
+        const bool quoted = needsQuotes(cell);
+        if (quoted)
+            out += '"';
+        if (looksLikeFormula(cell))
+            out += '\'';
+        if (quoted) {
             QByteArray clean;
             appendClean(clean, cell);
-            out += '"';
             out += clean.replace('"', QByteArrayLiteral("\"\""));
             out += '"';
         } else {
@@ -93,7 +129,7 @@ QString printRowLine(const Cells &cells, const Lengths &lengths, bool headingRow
 {
     QByteArray line;
     for (std::size_t j = 0; j < cells.size(); ++j) {
-        const int chars = appendClean(line, cells[j]);
+        const int chars = appendShown(line, cells[j]);
         if (j == 0)
             appendBlanks(line, headingRow && !cells[0].empty() ? 6 : 15);
         else

@@ -22,12 +22,25 @@ private:
     QList<QByteArray> m_pieces;
 };
 
-// Writes the text as the whole content of the file. An ordinary file (new or
-// existing) is written to a temporary file in the same folder that replaces
-// the target only once everything is on disk, so a failure never leaves it
-// emptied or half-written. Returns false with the reason on failure.
-// between(), when given, runs after each few megabytes so a long write can
-// let the window be served.
+// Writes the text as the whole content of the file, never waiting on the
+// target. Returns false with the reason on failure.
+//
+// A new file, and an existing ordinary file where that keeps all it had, is
+// written to a new file in the same folder that replaces the target only
+// once everything is on disk, so a failure never leaves it emptied or
+// half-written. An existing file that this would change (its folder takes
+// no new file, it has more than one name, or its owner or group could not
+// be kept) is written in place instead: the room for the new text is taken
+// first, so a full disk or a file-size limit is told before anything
+// changes. Either way the file keeps its owner, group, mode and links; a
+// symbolic link keeps pointing at the file it names.
+//
+// A named pipe or a character device (a terminal, /dev/null) is written
+// directly; a pipe that nothing reads is a failure at once. A folder, a
+// socket or a disk device is refused.
+//
+// between(), when given, runs after each few megabytes, and while a pipe or
+// device is waited for, so a long write can let the window be served.
 bool writeWhole(const QString &path, const ChunkedText &text, QString *reason,
                 const std::function<void()> &between = {});
 

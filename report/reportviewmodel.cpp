@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+// A cell as the grid shows it: each control character as one "?", the same
+// as the saved and printed report, so every row stays one line.
+QString shown(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    return text;
+}
+} // namespace
+
 ReportViewModel::ReportViewModel(ReportStore *store, QObject *parent)
     : QAbstractTableModel(parent)
     , m_store(store)
@@ -23,7 +35,7 @@ QVariant ReportViewModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return m_store->cellText(index.row() + 1, index.column() + 1);
+    return shown(m_store->cellText(index.row() + 1, index.column() + 1));
 }
 
 QVariant ReportViewModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -33,8 +45,8 @@ QVariant ReportViewModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return m_store->cellText(0, section + 1);
-    return m_store->cellText(qint64(section) + 1, 0);
+        return shown(m_store->cellText(0, section + 1));
+    return shown(m_store->cellText(qint64(section) + 1, 0));
 }
 
 void ReportViewModel::sync()

@@ -303,6 +303,41 @@ private slots:
         QCOMPARE(w->File1->path(), t.path("vol1/work"));
     }
 
+    // The lists start on the drive of the working folder, shown without a
+    // drive change. From there, choosing any other drive (the first one, the
+    // root, included) moves the lists; choosing the shown one does nothing.
+    void startDriveThenChoice_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("started on the second, first chosen") << 1 << 0;
+        QTest::newRow("started on the first, second chosen") << 0 << 1;
+        QTest::newRow("started on the second, third chosen") << 1 << 2;
+        QTest::newRow("started on the second, chosen again") << 1 << 1;
+    }
+    void startDriveThenChoice()
+    {
+        QFETCH(int, start);
+        QFETCH(int, chosen);
+        testutil::Tree t;
+        const QList<QByteArray> vols{t.mkdir("vol0"), t.mkdir("vol1"), t.mkdir("vol2")};
+        const QByteArray work = t.mkdir("vol" + QByteArray::number(start) + "/work");
+        testutil::Window w(work);
+        w->Drive1->setDrives({{vols[0], QString()}, {vols[1], QString()}, {vols[2], QString()}});
+        w->Drive1->setCurrentFolder(work);
+        QSignalSpy changes(w->Drive1, &DriveList::driveChanged);
+        w->Drive1->showDrive(vols[start]); // as at start-up
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(w->Drive1->drive(), vols[start]);
+
+        w->Drive1->setCurrentIndex(chosen);
+        QCOMPARE(changes.count(), chosen == start ? 0 : 1);
+        const QByteArray expected = chosen == start ? work : vols[chosen];
+        QCOMPARE(w->Drive1->drive(), vols[chosen]);
+        QCOMPARE(w->Dir1->path(), expected);
+        QCOMPARE(w->File1->path(), expected);
+    }
+
     void mountTableGivesRealVolumes()
     {
         testutil::Tree t;

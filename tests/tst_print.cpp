@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using testutil::Window;
 
 namespace {
@@ -217,6 +219,32 @@ private slots:
         QVERIFY(idle(*w.form));
     }
 
+    // A control character in a cell prints as one "?": every grid row stays
+    // one printed line, the folder repeated at a page top included.
+    void controlCharactersPrintAsQuestionMarks()
+    {
+        testutil::Tree tree;
+        Window w(tree.root());
+        addFolder(*w.form, "/srv/a\nb");
+        addFile(*w.form, "x\r\ny");
+        addFile(*w.form, "\ttab\x7f");
+        for (int row = 5; row < 60; ++row)
+            addFile(*w.form, "f" + QByteArray::number(row));
+        RecordingFactory factory;
+        w->setPrinterFactory(&factory);
+        w->Printbttn->click();
+
+        const QStringList ops = factory.ops;
+        QVERIFY(ops.contains("line " + folderLine("/srv/a?b")));
+        QVERIFY(ops.contains("line " + fileLine("x??y")));
+        QVERIFY(ops.contains("line " + fileLine("?tab?")));
+        const qsizetype brk = ops.indexOf("new page");
+        QVERIFY(brk > 0);
+        QCOMPARE(ops.mid(brk + 1 + pageHeading(2).size() + 2, 1), QStringList{"line /srv/a?b"});
+        for (const QString &op : ops)
+            QVERIFY2(!op.contains('\n') && !op.contains('\r') && !op.contains(QChar(0x7F)), qPrintable(op));
+    }
+
     void stopAbandonsDocument()
     {
         testutil::Tree tree;
@@ -243,19 +271,24 @@ private slots:
     void failureIsReported_data()
     {
         QTest::addColumn<bool>("pdf");
-        QTest::newRow("printer fails during the rows") << false;
-        QTest::newRow("PDF file in a missing folder") << true;
+        QTest::addColumn<bool>("pipe"); // the PDF file is a named pipe that nothing reads
+        QTest::newRow("printer fails during the rows") << false << false;
+        QTest::newRow("PDF file in a missing folder") << true << false;
+        QTest::newRow("PDF file that is a pipe nothing reads") << true << true;
     }
     void failureIsReported()
     {
         QFETCH(bool, pdf);
+        QFETCH(bool, pipe);
         testutil::Tree tree;
         Window w(tree.root());
         for (int i = 0; i < 10; ++i)
             addFile(*w.form, "f" + QByteArray::number(i));
         RecordingFactory recorder;
         recorder.failAfter = 16;
-        const QString path = QFile::decodeName(tree.path("no/such/folder/r.pdf"));
+        const QString path = QFile::decodeName(tree.path(pipe ? "r.pdf" : "no/such/folder/r.pdf"));
+        if (pipe)
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
         PdfPrinterFactory pdfFactory(path);
         w->setPrinterFactory(pdf ? static_cast<PrinterFactory *>(&pdfFactory) : &recorder);
         w->Printbttn->click();
@@ -264,10 +297,14 @@ private slots:
         const QString text = w.seam.calls.back().text;
         QVERIFY2(text.contains(pdf ? path : QStringLiteral("Recorder")), qPrintable(text));
         if (pdf)
-            QVERIFY2(text.contains("No such file or directory"), qPrintable(text));
+            QVERIFY2(text.contains(pipe ? "nothing reads it" : "No such file or directory"), qPrintable(text));
         else
             QVERIFY(recorder.ops.last() == "abandon" && !recorder.ops.contains("end")
                     && linesOf(recorder.ops) < 15);
+        if (pipe) {
+            struct stat st {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
         QVERIFY(idle(*w.form));
     }
 
