@@ -4,11 +4,14 @@
 //   folderscan-bench COMMAND FOLDER [--filter TEXT] [--sizes] [--save FILE]
 //                    [--export FILE] [--print-pdf FILE] [--landscape]
 //                    [--stop-after-ms N] [--capacity N] [--repeat N]
+//                    [--readers N]
 //
 // COMMAND: files-current, files-subs, folders-current or folders-subs.
 // --repeat runs the command N times, as repeated clicks do (S covers them
 // all); --capacity sets the grid rows the report grid holds, heading and
-// blank row included, so a list overrun can be brought about.
+// blank row included, so a list overrun can be brought about. --readers
+// sets the reader threads that read folders ahead of a walk (0: none, every
+// folder read by the walk itself; the program's own number otherwise).
 // Every message box answered is printed on standard error, one line each:
 //   message: TITLE: TEXT (its line breaks as " / ")
 // The exit status is 1 when a "File Error" or "Printer Error" was shown.
@@ -26,6 +29,7 @@
 #include "app/form1.h"
 #include "navigation/folderlist.h"
 #include "output/qtprinter.h"
+#include "scan/readahead.h"
 #include "ui/dialogs.h"
 #include "ui/reportgrid.h"
 
@@ -61,6 +65,7 @@ struct Options {
     qint64 stopAfterMs = -1;
     qint64 capacity = ReportStore::kDefaultCapacity;
     int repeat = 1;
+    int readers = -1;
 };
 
 // Answers like a person who wants the command to go through: Yes to a
@@ -102,7 +107,7 @@ private:
     std::fprintf(stderr,
                  "usage: folderscan-bench COMMAND FOLDER [--filter TEXT] [--sizes] [--save FILE] [--export FILE]\n"
                  "                        [--print-pdf FILE] [--landscape] [--stop-after-ms N]\n"
-                 "                        [--capacity N] [--repeat N]\n"
+                 "                        [--capacity N] [--repeat N] [--readers N]\n"
                  "COMMAND: files-current | files-subs | folders-current | folders-subs\n");
     std::exit(2);
 }
@@ -140,6 +145,13 @@ Options parse(int argc, char **argv)
                  usage("--stop-after-ms needs a number of milliseconds");
          }},
         {"--capacity", true, [&](const QString &v) { o.capacity = positiveNumber(v, "--capacity"); }},
+        {"--readers", true,
+         [&](const QString &v) {
+             bool ok = false;
+             o.readers = v.toInt(&ok);
+             if (!ok || o.readers < 0)
+                 usage("--readers needs a whole number of at least 0");
+         }},
         {"--repeat", true,
          [&](const QString &v) { o.repeat = int(std::min<qint64>(positiveNumber(v, "--repeat"), INT_MAX)); }},
     };
@@ -189,6 +201,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const Options o = parse(argc, argv);
+    if (o.readers >= 0)
+        scan::ReadAhead::setReaders(o.readers);
 
     QApplication app(argc, argv);
     appsetup::configure(app);

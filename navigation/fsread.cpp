@@ -143,6 +143,76 @@ QString errorText(int error)
 }
 
 namespace {
+// Names gathered while a folder is read, in chunks that never move, kept
+// from one read to the next.
+class NameScratch {
+public:
+    void clear()
+    {
+        m_chunk = 0;
+        m_used = 0;
+        m_total = 0;
+    }
+    // A copy of the name (with its NUL) that stays put until clear().
+    QByteArray add(const char *name)
+    {
+        const std::size_t n = std::strlen(name) + 1;
+        if (m_chunk >= m_chunks.size() || m_used + n > chunkSize(m_chunk)) {
+            if (m_chunk < m_chunks.size())
+                ++m_chunk;
+            m_used = 0;
+            while (m_chunk < m_chunks.size() && n > chunkSize(m_chunk))
+                ++m_chunk;
+            if (m_chunk >= m_chunks.size())
+                m_chunks.emplace_back(std::max(kChunk, n));
+        }
+        char *p = m_chunks[m_chunk].bytes.get() + m_used;
+        std::memcpy(p, name, n);
+        m_used += n;
+        m_total += n;
+        return QByteArray::fromRawData(p, qsizetype(n - 1));
+    }
+    std::size_t total() const { return m_total; }
+    // Lets go of the room a very large folder needed.
+    void trim()
+    {
+        if (m_chunks.size() > 4)
+            m_chunks.erase(m_chunks.begin() + 1, m_chunks.end());
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+    struct Chunk {
+        explicit Chunk(std::size_t size)
+            : bytes(new char[size])
+            , size(size)
+        {
+        }
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+    std::size_t chunkSize(std::size_t i) const { return m_chunks[i].size; }
+
+    std::vector<Chunk> m_chunks;
+    std::size_t m_chunk = 0;
+    std::size_t m_used = 0;
+    std::size_t m_total = 0;
+};
+
+// Moves the names of the entries into the folder's own block.
+void keepNames(Folder &folder, std::size_t total)
+{
+    folder.nameBytes.reset(new char[std::max<std::size_t>(total, 1)]);
+    char *p = folder.nameBytes.get();
+    for (std::vector<Entry> *list : {&folder.folders, &folder.files})
+        for (Entry &e : *list) {
+            const std::size_t n = std::size_t(e.name.size()) + 1;
+            std::memcpy(p, e.name.constData(), n);
+            e.name = QByteArray::fromRawData(p, qsizetype(n - 1));
+            p += n;
+        }
+}
+
 // One record of the kernel's folder listing.
 struct KernelEntry {
     uint64_t ino;
@@ -170,11 +240,13 @@ FolderPtr readFolderAt(int fd, const QByteArray &path, const std::atomic<bool> *
     static thread_local std::vector<Entry> files;
     static thread_local std::vector<Entry> folders;
     static thread_local std::unique_ptr<char[]> buffer;
+    static thread_local NameScratch names;
     constexpr std::size_t kBuffer = 64 * 1024;
     if (!buffer)
         buffer.reset(new char[kBuffer]);
     files.clear();
     folders.clear();
+    names.clear();
     const BeforeStatHook &hook = beforeStatHook();
     bool first = true;
     const auto cancelled = [cancel, &folder] {
@@ -210,7 +282,7 @@ FolderPtr readFolderAt(int fd, const QByteArray &path, const std::atomic<bool> *
             if (hook)
                 hook(fd, n);
             Entry e;
-            e.name = QByteArray(n);
+            e.name = names.add(n);
             struct stat st {};
             if (type == DT_UNKNOWN) {
                 // File systems that do not give the type: look at the entry itself.
@@ -263,12 +335,14 @@ FolderPtr readFolderAt(int fd, const QByteArray &path, const std::atomic<bool> *
     std::sort(files.begin(), files.end(), byName);
     folder->folders.assign(std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
     folder->files.assign(std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    keepNames(*folder, names.total());
     // Don't keep the room a very large folder needed.
     constexpr std::size_t kKeep = 4096;
     if (files.capacity() > kKeep)
         std::vector<Entry>().swap(files);
     if (folders.capacity() > kKeep)
         std::vector<Entry>().swap(folders);
+    names.trim();
     return folder;
 }
 

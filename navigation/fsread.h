@@ -15,7 +15,10 @@
 namespace fsread {
 
 struct Entry {
-    QByteArray name;       // raw bytes, no folder
+    // Raw bytes, no folder; NUL-terminated. The bytes of an entry read from
+    // a folder belong to that Folder: a copy of the name stays valid while
+    // the Folder lives.
+    QByteArray name;
     bool isLink = false;   // the entry itself is a symbolic link
     bool statOk = false;   // size and mtime are valid (files)
     dev_t dev = 0;         // device of the entry's target (folders)
@@ -35,6 +38,13 @@ struct Folder {
     // read, and a file that could not be looked at after it was listed, are
     // here too, with statOk == false.
     std::vector<Entry> files;
+    // The entries' names, in one block: a folder of many thousands of
+    // entries is made and let go with a few allocations, not one per name.
+    std::unique_ptr<char[]> nameBytes;
+
+    Folder() = default;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
 };
 
 using FolderPtr = std::shared_ptr<const Folder>;
