@@ -1,10 +1,12 @@
 #include "app/aboutfrm.h"
 
 #include "ui/controls.h"
+#include "ui/pictures.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 aboutfrm::aboutfrm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -15,13 +17,14 @@ aboutfrm::aboutfrm(QWidget *parent)
     setFont(ui::sansSerif(8.25));
     setModal(true);
     setFixedSize(ui::twipsToPixels(4710), ui::twipsToPixels(3405));
-    move(ui::twipsToPixels(2550), ui::twipsToPixels(2430));
+    // Its own place, or up and left as far as it takes to be all on the
+    // screen.
+    const QRect frame(QPoint(ui::twipsToPixels(2550), ui::twipsToPixels(2430)), size());
+    move(screen() ? ui::placeWithin(frame, screen()->availableGeometry()) : frame.topLeft());
 
-    Picture1 = new QLabel(this);
+    Picture1 = new PictureBox(QStringLiteral(":/resources/about.png"), &pictures::about, this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(ui::twips(60, 60, 4575, 3285));
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/resources/about.png")));
-    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setFocusPolicy(Qt::TabFocus);
 
     close = new QPushButton(QStringLiteral("Cool"), Picture1);

@@ -1,7 +1,10 @@
 #include "app/appsetup.h"
 
+#include "ui/pictures.h"
+
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QStyleFactory>
 
 namespace appsetup {
@@ -18,9 +21,13 @@ void configure(QApplication &app)
 
 QIcon icon()
 {
+    // The 16 and 32 pixel images as stored, and larger ones drawn for
+    // screens with more device pixels per pixel and for larger icon places.
     QIcon icon;
     icon.addFile(QStringLiteral(":/resources/icon16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/resources/icon32.png"), QSize(32, 32));
+    for (int pixels : {24, 48, 64, 96, 128})
+        icon.addPixmap(QPixmap::fromImage(pictures::icon(pixels)));
     return icon;
 }
 

@@ -11,6 +11,7 @@
 #include "report/widening.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/pictures.h"
 #include "ui/reportgrid.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 const QColor kLightGrey(192, 192, 192);
@@ -80,7 +83,7 @@ Form1::Form1(const Form1Options &options, QWidget *parent)
     const QSize client(ui::twipsToPixels(7080), ui::twipsToPixels(6210));
     centralWidget()->setFixedSize(client);
     setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
-    move(ui::twipsToPixels(1875), ui::twipsToPixels(1830));
+    placeOnScreen();
 
     Form_Load();
 
@@ -125,9 +128,9 @@ void Form1::buildControls()
     setBackground(filtertxt, QColor(255, 255, 255));
     filtertxt->setText(QStringLiteral("*.*"));
 
-    Picture1 = place<QLabel>(c, "Picture1", 0, 1320, 1845, 1185);
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/resources/f1help.png")));
-    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture1 = new PictureBox(QStringLiteral(":/resources/f1help.png"), &pictures::f1Help, c);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(ui::twips(0, 1320, 1845, 1185));
     Picture1->setFocusPolicy(Qt::TabFocus);
 
     Drive1 = place<DriveList>(c, "Drive1", 1890, 60, 2355, 315);
@@ -274,6 +277,29 @@ void Form1::Form_Load()
         Grid->setColWidth(col, n * widening::kStartFactors[std::size_t(col)]);
         CLENTH[std::size_t(col)]->setText(QString::number(n));
     }
+}
+
+void Form1::placeOnScreen()
+{
+    // The window's own place, unless some of its frame would then be off
+    // the screen's available area (a large scale factor, a small screen):
+    // then up and left until all of it is on.
+    QRect frame = frameGeometry();
+    frame.moveTo(ui::twipsToPixels(1875), ui::twipsToPixels(1830));
+    const QScreen *on = screen();
+    move(on ? ui::placeWithin(frame, on->availableGeometry()) : frame.topLeft());
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placed || event->spontaneous())
+        return;
+    m_placed = true;
+    // The frame's size is known once the window is shown, and where a
+    // window manager adds the frame, once it has: look again then.
+    placeOnScreen();
+    QTimer::singleShot(0, this, &Form1::placeOnScreen);
 }
 
 void Form1::setMousePointer(MousePointer pointer)

@@ -134,8 +134,14 @@ public:
     void setPrinterFactory(PrinterFactory *factory) { m_printerFactory = factory; }
     PrinterFactory *printerFactory() const { return m_printerFactory; }
 
+    // Moves the window to its place on its screen (see placeOnScreen in
+    // form1.cpp): where it stands when all of its frame fits in the
+    // screen's available area, else up and left until it does.
+    void placeOnScreen();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -148,6 +154,7 @@ private:
     bool m_busy = false;
     bool m_closeRequested = false;
     bool m_counterDirty = false;
+    bool m_placed = false; // placed on screen at the first show
     PrinterFactory *m_printerFactory = nullptr;
     QString m_savedFilter; // folder reports put the user's filter back
 };

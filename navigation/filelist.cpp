@@ -1,7 +1,9 @@
 #include "navigation/filelist.h"
 #include "report/texts.h"
+#include "ui/celltips.h"
 
 #include <QAbstractListModel>
+#include <QHelpEvent>
 
 class FileListModel : public QAbstractListModel {
 public:
@@ -62,6 +64,18 @@ void FileList::paintEvent(QPaintEvent *event)
 {
     executeDelayedItemsLayout();
     QListView::paintEvent(event);
+}
+
+bool FileList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        executeDelayedItemsLayout();
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        celltips::answerForItem(static_cast<QHelpEvent *>(event), this, option);
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void FileList::refresh()

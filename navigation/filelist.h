@@ -35,6 +35,8 @@ public:
 protected:
     // Lays the rows out when they are painted (see FolderList::paintEvent).
     void paintEvent(QPaintEvent *event) override;
+    // A row that shows less than its whole name shows it in a tool tip.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void rematch();

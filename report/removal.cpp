@@ -16,12 +16,12 @@ void Form1::remove_Click()
         Grid->setSelStartRow(2);
     const qint64 first = Grid->selStartRow();
     const qint64 last = Grid->selEndRow();
-    if (last >= first) {
-        // The selected rows go; letting the view carry a large selection
-        // through the removal would cost far more than the removal itself.
-        Grid->clearSelection();
+    // The selected rows go in one step. The selection's first row keeps
+    // its index: the row that moves up into it (or the last row, when the
+    // removed rows were the last) shows highlighted, and is what a next
+    // "Remove Rows" takes.
+    if (last >= first)
         Grid->removeRange(first, last - first + 1);
-    }
     Label4->setText(QString::number(Grid->rows() - 2));
 }
 
@@ -30,7 +30,6 @@ void Form1::Newbttn_Click()
     const qint64 rows = Grid->rows();
     if (rows <= 2)
         return; // an empty report: the counter text is not touched
-    Grid->clearSelection();
     Grid->removeRange(2, rows - 2);
     Label4->setText(QStringLiteral("0"));
 }

@@ -5,6 +5,7 @@
 
 #include "ui/reportgrid.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -29,6 +30,27 @@ QStringList names(Form1 &form)
     for (qint64 r = 2; r < form.Grid->rows(); ++r)
         out << QString::fromUtf8(cell(form, r, 0));
     return out;
+}
+
+// The grid rows that show highlighted, in order.
+QList<qint64> highlighted(Form1 &form)
+{
+    QList<qint64> out;
+    const QItemSelection selection = form.Grid->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection)
+        for (int viewRow = range.top(); viewRow <= range.bottom(); ++viewRow)
+            out << viewRow + 1;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A click on a grid row's File Name cell, as a person makes it.
+void clickRow(Form1 &form, qint64 gridRow, Qt::KeyboardModifiers modifiers = {})
+{
+    ReportGrid *g = form.Grid;
+    const QModelIndex index = g->viewModel()->index(int(gridRow - 1), 0);
+    g->scrollTo(index);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, modifiers, g->visualRect(index).center());
 }
 
 } // namespace
@@ -68,6 +90,77 @@ private slots:
         QCOMPARE(cell(*w.form, 1, 0), QByteArray());
         QCOMPARE(w->Grid->colWidth(0), width);
         QVERIFY(w.seam.calls.empty());
+    }
+
+    // Pressing "Remove Rows" again and again, without touching the grid:
+    // each press takes away exactly the rows that show highlighted, and the
+    // selection rows the command reads are those rows. After a removal the
+    // selection's first row keeps its index (the row that moved up into it,
+    // or the last row when the removed rows were the last).
+    void removeAgainTakesWhatShowsHighlighted_data()
+    {
+        QTest::addColumn<int>("reportRows");
+        QTest::addColumn<int>("click");      // grid row clicked
+        QTest::addColumn<int>("shiftClick"); // grid row shift-clicked, 0: none
+        QTest::addColumn<QList<QStringList>>("after"); // the rows left after each press
+        const QStringList ten{"r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11"};
+        auto without = [&](std::initializer_list<const char *> gone) {
+            QStringList left = ten;
+            for (const char *g : gone)
+                left.removeAll(QString::fromLatin1(g));
+            return left;
+        };
+        QTest::newRow("rows 5 to 7 of 10")
+            << 10 << 5 << 7
+            << QList<QStringList>{without({"r5", "r6", "r7"}), without({"r5", "r6", "r7", "r8"}),
+                                  without({"r5", "r6", "r7", "r8", "r9"})};
+        QTest::newRow("the last two rows")
+            << 10 << 10 << 11
+            << QList<QStringList>{without({"r10", "r11"}), without({"r9", "r10", "r11"})};
+        QTest::newRow("one row in the middle")
+            << 10 << 6 << 0 << QList<QStringList>{without({"r6"}), without({"r6", "r7"})};
+        QTest::newRow("every row") << 10 << 2 << 11 << QList<QStringList>{{}, {}};
+        QTest::newRow("from the blank row")
+            << 10 << 1 << 3 << QList<QStringList>{without({"r2", "r3"}), without({"r2", "r3", "r4"})};
+        QTest::newRow("only the blank row") << 3 << 1 << 0
+                                            << QList<QStringList>{{"r2", "r3", "r4"}, {"r2", "r3", "r4"}};
+        QTest::newRow("empty report") << 0 << 1 << 0 << QList<QStringList>{{}, {}};
+    }
+    void removeAgainTakesWhatShowsHighlighted()
+    {
+        QFETCH(int, reportRows);
+        QFETCH(int, click);
+        QFETCH(int, shiftClick);
+        QFETCH(QList<QStringList>, after);
+        testutil::Tree t;
+        testutil::Window w(t.root());
+        Form1 &f = *w.form;
+        fill(f, reportRows);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        clickRow(f, click);
+        if (shiftClick)
+            clickRow(f, shiftClick, Qt::ShiftModifier);
+        for (int press = 0; press < after.size(); ++press) {
+            const QStringList before = names(f);
+            const QList<qint64> shown = highlighted(f);
+            // The selection rows the command reads are the highlighted ones.
+            if (!shown.isEmpty()) {
+                QCOMPARE(f.Grid->selStartRow(), shown.first());
+                QCOMPARE(f.Grid->selEndRow(), shown.last());
+            }
+            QStringList shownNames; // the blank row is never removed
+            for (qint64 row : shown)
+                if (row >= 2)
+                    shownNames << QString::fromUtf8(cell(f, row, 0));
+            f.remove->click();
+            QStringList gone = before;
+            for (const QString &n : names(f))
+                gone.removeOne(n);
+            QCOMPARE(gone, shownNames);
+            QCOMPARE(names(f), after[press]);
+            QCOMPARE(f.Label4->text(), QString::number(after[press].size()));
+        }
     }
 
     void newReportEmptiesAndKeepsTheRest()

@@ -1,18 +1,28 @@
 // The report grid on the main window: what the view shows of the store,
 // batching of appended rows, row selection, the widening rule, the item
 // counter and its colours, the list overrun on a full grid, the yield's
-// throttle, and the memory a large report takes.
+// throttle, and the memory a large report takes. Then the grid as a person
+// reads it: every pixel of every column scrolled into view, the whole text
+// of a cut-off cell on hover, column borders dragged without changing the
+// report's files, and rows selected and highlighted on the Folder column.
 
 #include "app/yield.h"
 #include "support/testutil.h"
 #include "ui/controls.h"
 #include "ui/reportgrid.h"
 
+#include "navigation/filelist.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QBitArray>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 #include <unistd.h>
@@ -37,6 +47,70 @@ qint64 residentBytes()
 QColor counterColour(Form1 &f)
 {
     return f.Label4->palette().color(QPalette::WindowText);
+}
+
+// A file name of 60 characters, a 10-digit size and a folder path of 40.
+const QByteArray kLongName = "a_file_name_of_sixty_characters_that_is_cut_off_in_grids.txt";
+constexpr qint64 kLongSize = 1'234'567'890;
+
+// Makes, below the tree's root, a folder whose path has exactly 40
+// characters, with the long file and `more` short ones in it.
+QByteArray folderOf40(testutil::Tree &tree, int more = 0)
+{
+    const QByteArray root = tree.root();
+    const QByteArray rel = QByteArray(40 - int(root.size()) - 1, 'd');
+    tree.mkdir(rel);
+    tree.file(rel + '/' + kLongName, kLongSize, 1'700'000'000);
+    for (int i = 0; i < more; ++i)
+        tree.file(rel + "/f" + QByteArray::number(100 + i) + ".txt", 10, 1'700'000'000);
+    return tree.path(rel);
+}
+
+// The main window shown, active, on a folder.
+std::unique_ptr<testutil::Window> openShown(const QByteArray &folder)
+{
+    auto w = std::make_unique<testutil::Window>(folder);
+    (*w)->show();
+    QApplication::setActiveWindow(w->form.get());
+    if (!QTest::qWaitForWindowActive(w->form.get()))
+        qWarning("window not active");
+    return w;
+}
+
+// A press, a move and a release of the left button, as a drag by hand.
+void drag(QWidget *widget, const QPoint &from, const QPoint &to, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mousePress(widget, Qt::LeftButton, modifiers, from);
+    QTest::mouseMove(widget, (from + to) / 2);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, modifiers, to);
+}
+
+// The darkest grey level in a column of pixels of an image, between two rows.
+int darkestIn(const QImage &img, int x, int top, int bottom)
+{
+    int darkest = 255;
+    for (int y = qMax(0, top); y <= qMin(img.height() - 1, bottom); ++y)
+        darkest = qMin(darkest, qGray(img.pixel(x, y)));
+    return darkest;
+}
+
+// Saved and exported report, the save's creation line left out.
+QByteArray savedFiles(Form1 &f, testutil::Window &w, const QString &dir)
+{
+    static int n = 0;
+    const QString txt = dir + QStringLiteral("/r%1.txt").arg(++n);
+    const QString exp = dir + QStringLiteral("/r%1.exp").arg(n);
+    w.seam.fileAnswers = {txt, exp};
+    f.savebttn->click();
+    f.exportbttn->click();
+    QFile a(txt), b(exp);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return "<missing>";
+    QList<QByteArray> lines = a.readAll().split('\n');
+    if (lines.size() > 1)
+        lines.removeAt(1); // "Report Created on ..."
+    return lines.join('\n') + "\n--\n" + b.readAll();
 }
 
 } // namespace
@@ -267,6 +341,284 @@ private slots:
             eventyield::yieldToEvents();
         eventyield::setIntervalMs(15);
         QCOMPARE(eventyield::passes() - start, 10);
+    }
+
+    void everyPixelOfEveryColumnScrollsIntoView()
+    {
+        testutil::Tree t;
+        auto w = openShown(folderOf40(t, 40));
+        Form1 &f = *w->form;
+        f.addbttn->click();
+        ReportGrid *g = f.Grid;
+        QCOMPARE(g->colWidth(0), 4000);
+        QCOMPARE(g->verticalHeader()->width(), 267);
+        QCOMPARE(g->colWidth(1), 6000);
+        QCOMPARE(g->colWidth(2), 1100);
+        QVERIFY(g->colWidth(3) >= 1700);
+        QCoreApplication::processEvents();
+
+        QScrollBar *across = g->horizontalScrollBar();
+        const int view = g->viewport()->width();
+        const int length = g->horizontalHeader()->length();
+        QVERIFY2(length > 3 * view, qPrintable(QStringLiteral("%1 %2").arg(length).arg(view)));
+        // The scroll range ends where the last column ends.
+        QCOMPARE(across->minimum(), 0);
+        QCOMPARE(across->maximum(), length - view);
+        // Every pixel column of every column is in view at some position.
+        QBitArray seen(length);
+        for (int v = across->minimum(); v <= across->maximum(); ++v) {
+            across->setValue(v);
+            for (int c = 0; c < 3; ++c) {
+                const int left = g->columnViewportPosition(c);
+                const int start = g->horizontalHeader()->sectionPosition(c);
+                for (int x = qMax(0, left); x < qMin(view, left + g->columnWidth(c)); ++x)
+                    seen.setBit(start + x - left);
+            }
+        }
+        QCOMPARE(seen.count(true), length);
+
+        // At the right end the File Date column's last pixel column is the
+        // view's last, and the end of the date text is drawn in view.
+        across->setValue(across->maximum());
+        QCOMPARE(g->columnViewportPosition(2) + g->columnWidth(2), view);
+        const QModelIndex date = g->viewModel()->index(2, 2); // the long file's row
+        QCOMPARE(date.data().toString().size(), g->colWidth(3) / 100);
+        const QRect cell = g->visualRect(date);
+        QStyleOptionViewItem option;
+        option.initFrom(g);
+        option.font = g->font();
+        option.fontMetrics = g->fontMetrics();
+        option.widget = g;
+        const int textEnd = cell.left() + g->itemDelegateForIndex(date)->sizeHint(option, date).width();
+        QVERIFY(textEnd <= view);
+        const QImage shown = g->viewport()->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        int lastInk = -1;
+        for (int x = 0; x < view; ++x)
+            if (darkestIn(shown, int(x * ratio), int(cell.top() * ratio), int(cell.bottom() * ratio)) < 100)
+                lastInk = x;
+        QVERIFY2(lastInk >= textEnd - 8 && lastInk < textEnd, qPrintable(QStringLiteral("%1 %2").arg(lastInk).arg(textEnd)));
+
+        // Rows scroll by pixel too, down to where the last row ends.
+        QCOMPARE(g->verticalScrollBar()->maximum(), g->verticalHeader()->length() - g->viewport()->height());
+    }
+
+    void cutOffTextShowsOnHover_data()
+    {
+        QTest::addColumn<QString>("where"); // "cell", "folder" (Folder column) or "file list"
+        QTest::addColumn<int>("row");       // grid row, or file list row
+        QTest::addColumn<int>("col");       // grid column
+        QTest::addColumn<QString>("tip");   // empty: no tip
+        const QString longName = QString::fromLatin1(kLongName);
+        const QString longPath = QStringLiteral("/a/folder/path/of/far/more/than/forty/characters/which/the/folder/column/cuts/off/at/the/end");
+        const QString markup = QStringLiteral("<b>not bold</b> and  two blanks, long enough to be cut.txt");
+        QTest::newRow("file name cell") << "cell" << 3 << 1 << longName;
+        QTest::newRow("name that looks like markup") << "cell" << 5 << 1 << markup;
+        QTest::newRow("short name shown in full") << "cell" << 4 << 1 << QString();
+        QTest::newRow("blank row") << "cell" << 1 << 1 << QString();
+        QTest::newRow("folder path in the Folder column") << "folder" << 6 << 0 << longPath;
+        QTest::newRow("folder path shown in full") << "folder" << 2 << 0 << QString();
+        QTest::newRow("file list row") << "file list" << 0 << 0 << longName;
+        QTest::newRow("file list row shown in full") << "file list" << 1 << 0 << QString();
+    }
+    void cutOffTextShowsOnHover()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QString, tip);
+        testutil::Tree t;
+        const QByteArray folder = folderOf40(t, 1); // the long file, f100.txt
+        auto w = openShown(folder);
+        Form1 &f = *w->form;
+        f.addbttn->click(); // rows 2 (folder), 3 (long name), 4 (f100.txt)
+        const QByteArray markup = "<b>not bold</b> and  two blanks, long enough to be cut.txt";
+        f.appendAndCount({"", std::string_view(markup.constData(), std::size_t(markup.size())), " 1", "d"});
+        f.appendAndCount({"/a/folder/path/of/far/more/than/forty/characters/which/the/folder/column/cuts/off/at/the/end"});
+        f.refreshCounter();
+        QCoreApplication::processEvents();
+
+        ReportGrid *g = f.Grid;
+        QWidget *target = nullptr;
+        QString shown; // the text as the cell displays it
+        QPoint at;
+        if (where == QLatin1String("cell")) {
+            const QModelIndex index = g->viewModel()->index(row - 1, col - 1);
+            target = g->viewport();
+            at = g->visualRect(index).topLeft() + QPoint(4, 4);
+            shown = index.data(Qt::DisplayRole).toString();
+        } else if (where == QLatin1String("folder")) {
+            target = g->verticalHeader()->viewport();
+            at = QPoint(4, g->verticalHeader()->sectionViewportPosition(row - 1) + 4);
+            shown = g->viewModel()->headerData(row - 1, Qt::Vertical).toString();
+        } else {
+            QCOMPARE(f.File1->listCount(), 2);
+            const QModelIndex index = f.File1->model()->index(row, 0);
+            target = f.File1->viewport();
+            at = f.File1->visualRect(index).topLeft() + QPoint(4, 4);
+            shown = index.data(Qt::DisplayRole).toString();
+        }
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QTest::mouseMove(f.Label1, QPoint(2, 2));
+        QTest::mouseMove(target, at);
+        if (tip.isEmpty()) {
+            QTest::qWait(1500);
+            QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+        // The whole text, as the cell displays it, read as plain text.
+        QCOMPARE(shown, tip);
+        QString text = QToolTip::text();
+        if (Qt::mightBeRichText(text)) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+        QCOMPARE(text, tip);
+        QToolTip::hideText();
+    }
+
+    void draggedBordersChangeOnlyTheWindow()
+    {
+        testutil::Tree t;
+        auto w = openShown(folderOf40(t, 3));
+        Form1 &f = *w->form;
+        f.addbttn->click();
+        QCoreApplication::processEvents();
+        ReportGrid *g = f.Grid;
+        const QString dir = QFile::decodeName(t.root());
+        const QByteArray before = savedFiles(f, *w, dir);
+        QVERIFY(before.contains(kLongName));
+        int widths[4], lengths[4];
+        for (int c = 0; c < 4; ++c) {
+            widths[c] = g->colWidth(c);
+            lengths[c] = f.recordedLength(c);
+        }
+
+        // The File Name column's border on the heading row, 60 pixels right.
+        QHeaderView *headings = g->horizontalHeader();
+        const int nameWidth = headings->sectionSize(0);
+        const int border = headings->sectionViewportPosition(0) + nameWidth - 1;
+        const int mid = headings->height() / 2;
+        drag(headings->viewport(), QPoint(border, mid), QPoint(border + 60, mid));
+        QCOMPARE(headings->sectionSize(0), nameWidth + 60);
+        QCOMPARE(g->shownWidth(1), nameWidth + 60);
+        // The Size column's, 20 pixels left.
+        const int sizeWidth = headings->sectionSize(1);
+        const int sizeBorder = headings->sectionViewportPosition(1) + sizeWidth - 1;
+        headings->setOffset(0);
+        drag(headings->viewport(), QPoint(sizeBorder, mid), QPoint(sizeBorder - 20, mid));
+        QCOMPARE(headings->sectionSize(1), sizeWidth - 20);
+        // The Folder column's, on the corner beside "Folder ", 100 left.
+        auto *corner = g->findChild<QAbstractButton *>();
+        QVERIFY(corner);
+        const int folderWidth = g->verticalHeader()->width();
+        QCOMPARE(folderWidth, 267);
+        drag(corner, QPoint(corner->width() - 2, mid), QPoint(corner->width() - 102, mid));
+        QCOMPARE(g->verticalHeader()->width(), folderWidth - 100);
+        QCOMPARE(corner->width(), folderWidth - 100);
+        // And on the Folder column itself, 30 right.
+        QWidget *folderColumn = g->verticalHeader()->viewport();
+        const int edge = folderColumn->width() - 1;
+        drag(folderColumn, QPoint(edge, 5), QPoint(edge + 30, 5));
+        QCOMPARE(g->verticalHeader()->width(), folderWidth - 70);
+        QCOMPARE(g->selectionModel()->selection().size(), 0); // the drag selected nothing
+
+        // The report, its widths and recorded lengths are as they were, and
+        // so are the files written from it.
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(g->colWidth(c), widths[c]);
+            QCOMPARE(f.recordedLength(c), lengths[c]);
+        }
+        QCOMPARE(savedFiles(f, *w, dir), before);
+
+        // The widening rule still sets widths: a column the user made wider
+        // than the rule's new width stays so, and one the rule needs wider
+        // than the user left it shows the rule's width.
+        f.widen(1, std::string(61, 'n'), 100);
+        QCOMPARE(g->colWidth(1), 6100);
+        QCOMPARE(g->shownWidth(1), nameWidth + 60);
+        f.widen(1, std::string(70, 'n'), 100);
+        QCOMPARE(g->colWidth(1), 7000);
+        QCOMPARE(g->shownWidth(1), 467);
+        f.widen(2, std::string(12, '1'), 100);
+        QCOMPARE(g->shownWidth(2), 80);
+        QCOMPARE(f.recordedLength(2), 12);
+    }
+
+    void folderColumnSelectsAndHighlightsRows()
+    {
+        testutil::Tree t;
+        auto w = openShown(t.root());
+        Form1 &f = *w->form;
+        for (int i = 2; i < 14; ++i) {
+            const QByteArray name = "r" + QByteArray::number(i);
+            f.appendAndCount({sv(name), "", "", ""});
+        }
+        f.refreshCounter();
+        QCoreApplication::processEvents();
+        ReportGrid *g = f.Grid;
+        QWidget *folders = g->verticalHeader()->viewport();
+        auto rowAt = [g](qint64 gridRow) {
+            return QPoint(8, g->verticalHeader()->sectionViewportPosition(int(gridRow - 1))
+                                 + g->verticalHeader()->sectionSize(int(gridRow - 1)) / 2);
+        };
+        auto selected = [g] {
+            QList<qint64> rows;
+            for (const QModelIndex &i : g->selectionModel()->selectedRows())
+                rows << i.row() + 1;
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+
+        // Click, then shift-click, on the Folder column.
+        QTest::mouseClick(folders, Qt::LeftButton, {}, rowAt(3));
+        QTest::mouseClick(folders, Qt::LeftButton, Qt::ShiftModifier, rowAt(6));
+        QCOMPARE(selected(), (QList<qint64>{3, 4, 5, 6}));
+        QCOMPARE(g->selStartRow(), 3);
+        QCOMPARE(g->selEndRow(), 6);
+        QVERIFY(g->hasFocus());
+
+        // Highlighted across the row, the Folder column included.
+        QCoreApplication::processEvents();
+        const QImage header = folders->grab().toImage();
+        const QImage cells = g->viewport()->grab().toImage();
+        const qreal ratio = header.devicePixelRatio();
+        auto headerPixel = [&](qint64 gridRow) {
+            return QColor(header.pixel(int((folders->width() - 4) * ratio), int(rowAt(gridRow).y() * ratio)));
+        };
+        auto cellPixel = [&](qint64 gridRow) {
+            const int x = g->columnViewportPosition(2) + g->columnWidth(2) - 4; // in the File Date cell
+            return QColor(cells.pixel(int(x * ratio), int(rowAt(gridRow).y() * ratio)));
+        };
+        const QColor highlight = cellPixel(4);
+        QVERIFY(highlight != cellPixel(8));
+        for (qint64 r : {3, 4, 6})
+            QCOMPARE(headerPixel(r), highlight);
+        for (qint64 r : {2, 7, 8})
+            QVERIFY2(headerPixel(r) != highlight, qPrintable(QString::number(r)));
+
+        // A drag down the Folder column selects the rows it passes.
+        drag(folders, rowAt(8), rowAt(10));
+        QCOMPARE(selected(), (QList<qint64>{8, 9, 10}));
+        QCOMPARE(g->selStartRow(), 8);
+        QCOMPARE(g->selEndRow(), 10);
+
+        // A click on a cell, then a shift-click on the Folder column.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->viewModel()->index(11, 0)).center()); // row 12
+        QTest::mouseClick(folders, Qt::LeftButton, Qt::ShiftModifier, rowAt(5));
+        QCOMPARE(selected(), (QList<qint64>{5, 6, 7, 8, 9, 10, 11, 12}));
+        QCOMPARE(g->selStartRow(), 5);
+        QCOMPARE(g->selEndRow(), 12);
+
+        // "Remove Rows" takes exactly those.
+        f.remove->click();
+        QCOMPARE(g->rows(), 6);
+        QCOMPARE(testutil::cell(f, 5, 0), QByteArray("r13"));
+        QCOMPARE(selected(), QList<qint64>{5});
     }
 
     void millionFileRowsStayUnder200BytesEach()

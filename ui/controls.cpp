@@ -16,6 +16,18 @@ QRect twips(int left, int top, int width, int height)
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
+QPoint placeWithin(const QRect &frame, const QRect &available)
+{
+    QPoint at = frame.topLeft();
+    if (frame.right() > available.right())
+        at.rx() -= frame.right() - available.right();
+    if (frame.bottom() > available.bottom())
+        at.ry() -= frame.bottom() - available.bottom();
+    at.setX(qMax(at.x(), available.left()));
+    at.setY(qMax(at.y(), available.top()));
+    return at;
+}
+
 namespace {
 // The families of the list that are really installed, in the list's order.
 // A missing name is left out: fontconfig would otherwise substitute any font
@@ -58,6 +70,32 @@ QFont courier(double points, bool bold)
 }
 
 } // namespace ui
+
+PictureBox::PictureBox(const QString &png, Draw draw, QWidget *parent)
+    : QLabel(parent)
+    , m_png(png)
+    , m_draw(draw)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    showPicture();
+}
+
+void PictureBox::showPicture()
+{
+    const qreal dpr = devicePixelRatioF();
+    if (qFuzzyCompare(dpr, 1.0))
+        setPixmap(QPixmap(m_png));
+    else
+        setPixmap(QPixmap::fromImage(m_draw(dpr)));
+}
+
+void PictureBox::paintEvent(QPaintEvent *event)
+{
+    // The window may have moved to a screen of another ratio since.
+    if (!qFuzzyCompare(pixmap().devicePixelRatio(), devicePixelRatioF()))
+        showPicture();
+    QLabel::paintEvent(event);
+}
 
 Lamp::Lamp(QWidget *parent)
     : QWidget(parent)
