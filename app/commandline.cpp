@@ -288,11 +288,12 @@ Built printPdf(const ReportBuilder &report, const QString &path, bool landscape,
     return Built::Done;
 }
 
-// The PDF for standard output is made in a temporary file first.
+// The PDF is made in a temporary file first and then written to its target
+// like the texts: to standard output, to a device or pipe as it is, or in
+// place of a file only once it is complete (a device is never replaced by
+// a file, whoever runs the program).
 Built printPdfTo(const ReportBuilder &report, const QString &target, bool landscape, bool *ok, QString *reason)
 {
-    if (!isStandardOutput(target))
-        return printPdf(report, target, landscape, ok, reason);
     QTemporaryDir dir;
     if (!dir.isValid()) {
         *ok = false;
@@ -301,15 +302,27 @@ Built printPdfTo(const ReportBuilder &report, const QString &target, bool landsc
     }
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     const Built built = printPdf(report, path, landscape, ok, reason);
-    if (built == Built::Stopped || !*ok)
-        return built;
+    if (built == Built::Stopped || g_interrupted)
+        return Built::Stopped;
+    if (!*ok)
+        return Built::Done;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *ok = false;
         *reason = file.errorString();
         return Built::Done;
     }
-    *ok = writeFd(STDOUT_FILENO, file.readAll(), reason);
+    output::ChunkedText pdf;
+    while (!file.atEnd()) {
+        QByteArray &piece = pdf.tail();
+        piece += file.read(output::ChunkedText::kPiece - piece.size());
+        if (file.error() != QFileDevice::NoError) {
+            *ok = false;
+            *reason = file.errorString();
+            return Built::Done;
+        }
+    }
+    *ok = writeText(target, pdf, reason);
     return Built::Done;
 }
 

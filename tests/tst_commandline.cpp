@@ -372,6 +372,42 @@ private slots:
         QCOMPARE(readAll(QFile::decodeName(tree.path("locked/r.txt"))), QByteArray("old content"));
     }
 
+    // A PDF to standard output, or into a named pipe that stays a pipe (a
+    // target that is not a file is never replaced by one).
+    void printIntoAStream_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("standard output") << false;
+        QTest::newRow("named pipe") << true;
+    }
+    void printIntoAStream()
+    {
+        QFETCH(bool, fifo);
+        testutil::Tree tree;
+        tree.file("c/z.txt", 4);
+        const QByteArray pipePath = tree.path("pipe");
+        QProcess reader;
+        if (fifo) {
+            QVERIFY(::mkfifo(pipePath.constData(), 0644) == 0);
+            reader.start(QStringLiteral("cat"), {QFile::decodeName(pipePath)});
+            QVERIFY(reader.waitForStarted());
+        }
+        const Ran ran = runProgram({"--files", QFile::decodeName(tree.path("c")), "--print",
+                                    fifo ? QFile::decodeName(pipePath) : QStringLiteral("-")});
+        QVERIFY2(!ran.crashed && ran.status == 0, ran.err.constData());
+        QByteArray pdf = ran.out;
+        if (fifo) {
+            QVERIFY(reader.waitForFinished(10000)); // the program has ended: so has the pipe
+            pdf = reader.readAllStandardOutput();
+            struct stat st {};
+            QVERIFY(::stat(pipePath.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
+        QVERIFY(pdf.startsWith("%PDF-"));
+        const QString saved = QFile::decodeName(tree.path("r.pdf"));
+        writeFile(saved, pdf);
+        QVERIFY2(pdfText(saved).contains(QStringLiteral("z.txt")), qPrintable(pdfText(saved)));
+    }
+
     // A reader that goes away: the failed write is told and the status is 1.
     void closedPipe()
     {
