@@ -338,6 +338,7 @@ int runReport(const Request &request, int argc, char **argv)
     int appArgc = 1;
     if (!request.print.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("QT_QPA_PLATFORMTHEME");
         app = std::make_unique<QGuiApplication>(appArgc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(appArgc, argv);

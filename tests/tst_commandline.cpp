@@ -20,6 +20,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -406,6 +408,56 @@ private slots:
         const QString saved = QFile::decodeName(tree.path("r.pdf"));
         writeFile(saved, pdf);
         QVERIFY2(pdfText(saved).contains(QStringLiteral("z.txt")), qPrintable(pdfText(saved)));
+    }
+
+    // On a terminal, standard error carries one progress line, rewritten in
+    // place and taken away at the end; --quiet leaves it out. Errors are
+    // told on lines of their own either way.
+    void progressOnATerminal_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("progress") << false;
+        QTest::newRow("quiet") << true;
+    }
+    void progressOnATerminal()
+    {
+        QFETCH(bool, quiet);
+        testutil::Tree tree;
+        tree.file("a/x.txt", 3);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QByteArray slavePath = ::ptsname(master);
+        const int slave = ::open(slavePath.constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(slave >= 0);
+        QProcess p;
+        p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+        QStringList args{"--files", "--subs", QFile::decodeName(tree.root()) + "/no", QFile::decodeName(tree.root()),
+                         "--export", QFile::decodeName(tree.path("r.exp"))};
+        if (quiet)
+            args << "--quiet";
+        startProgram(p, args);
+        const Ran ran = finish(p);
+        ::close(slave);
+        QByteArray terminal;
+        char buffer[4096];
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            terminal.append(buffer, n);
+        ::close(master);
+
+        QCOMPARE(ran.status, 1);
+        const QByteArray error = "folderscan: cannot read folder '" + tree.root() + "/no': No such file or directory";
+        if (quiet) {
+            QCOMPARE(terminal, error + "\r\n"); // the terminal ends lines with CR LF
+        } else {
+            // The line shows the count and the folder, rewritten in place,
+            // and is blanked out at the end.
+            QVERIFY2(terminal.startsWith(error + "\r\n\r0 items  " + tree.root()), terminal.constData());
+            const QList<QByteArray> drawn = terminal.mid(error.size() + 2).split('\r');
+            QVERIFY2(drawn.size() >= 4 && drawn.first().isEmpty() && drawn.last().isEmpty(), terminal.constData());
+            QVERIFY(drawn[drawn.size() - 2].trimmed().isEmpty()); // the blanks
+            QCOMPARE(drawn[drawn.size() - 2].size(), drawn[drawn.size() - 3].size());
+        }
     }
 
     // A reader that goes away: the failed write is told and the status is 1.
