@@ -263,7 +263,7 @@ QByteArray targetName(const QString &target)
 }
 
 // Prints the report into a PDF file as "Print Report" prints it.
-// Returns false with the reason when the document could not be made.
+// *ok is false, with the reason, when the document could not be made.
 Built printPdf(const ReportBuilder &report, const QString &path, bool landscape, bool *ok, QString *reason)
 {
     const ReportStore &store = report.store();
@@ -288,11 +288,11 @@ Built printPdf(const ReportBuilder &report, const QString &path, bool landscape,
     return Built::Done;
 }
 
-// The PDF is made in a temporary file first and then written to its target
-// like the texts: to standard output, to a device or pipe as it is, or in
-// place of a file only once it is complete (a device is never replaced by
-// a file, whoever runs the program).
-Built printPdfTo(const ReportBuilder &report, const QString &target, bool landscape, bool *ok, QString *reason)
+// The PDF is made in a temporary file and taken into memory, to be written
+// to its target like the texts: to standard output, to a device or pipe as
+// it is, or in place of a file only once it is complete (so a device is
+// never replaced by a file, whoever runs the program).
+Built makePdf(const ReportBuilder &report, bool landscape, output::ChunkedText &pdf, bool *ok, QString *reason)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -302,17 +302,14 @@ Built printPdfTo(const ReportBuilder &report, const QString &target, bool landsc
     }
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     const Built built = printPdf(report, path, landscape, ok, reason);
-    if (built == Built::Stopped || g_interrupted)
-        return Built::Stopped;
-    if (!*ok)
-        return Built::Done;
+    if (built == Built::Stopped || !*ok)
+        return built;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *ok = false;
         *reason = file.errorString();
         return Built::Done;
     }
-    output::ChunkedText pdf;
     while (!file.atEnd()) {
         QByteArray &piece = pdf.tail();
         piece += file.read(output::ChunkedText::kPiece - piece.size());
@@ -322,13 +319,12 @@ Built printPdfTo(const ReportBuilder &report, const QString &target, bool landsc
             return Built::Done;
         }
     }
-    *ok = writeText(target, pdf, reason);
     return Built::Done;
 }
 
 // --- The report run ----------------------------------------------------------------
 
-int runReport(const Request &request, int argc, char **argv)
+int runReport(const Request &request, char **argv)
 {
     catchSignals();
     qInstallMessageHandler(quietQtMessages);
@@ -343,7 +339,6 @@ int runReport(const Request &request, int argc, char **argv)
     } else {
         app = std::make_unique<QCoreApplication>(appArgc, argv);
     }
-    (void)argc;
     QCoreApplication::setApplicationName(QString::fromLatin1(kProgram));
 
     Progress progress(!request.quiet && ::isatty(STDERR_FILENO));
@@ -389,20 +384,17 @@ int runReport(const Request &request, int argc, char **argv)
     const QString saveTarget = request.save.isEmpty() ? QStringLiteral("-") : request.save;
     output::ChunkedText saved;
     output::ChunkedText exported;
+    output::ChunkedText printed;
+    bool printedOk = true;
+    QString printReason;
     if (saveWanted && buildSaved(report, saved) == Built::Stopped)
         return kExitInterrupted;
     if (!request.exportTo.isEmpty() && buildExported(report, exported) == Built::Stopped)
         return kExitInterrupted;
-    if (!request.print.isEmpty()) {
-        bool ok = true;
-        QString reason;
-        if (printPdfTo(report, request.print, request.landscape, &ok, &reason) == Built::Stopped)
-            return kExitInterrupted;
-        if (!ok) {
-            progress.say("cannot write " + targetName(request.print) + ": " + reason.toLocal8Bit());
-            troubled = true;
-        }
-    }
+    if (!request.print.isEmpty()
+        && (makePdf(report, request.landscape, printed, &printedOk, &printReason) == Built::Stopped || g_interrupted))
+        return kExitInterrupted;
+
     const auto write = [&](const QString &target, output::ChunkedText &text) {
         if (g_interrupted)
             return;
@@ -417,6 +409,14 @@ int runReport(const Request &request, int argc, char **argv)
         write(saveTarget, saved);
     if (!request.exportTo.isEmpty())
         write(request.exportTo, exported);
+    if (!request.print.isEmpty()) {
+        if (printedOk) {
+            write(request.print, printed);
+        } else {
+            progress.say("cannot write " + targetName(request.print) + ": " + printReason.toLocal8Bit());
+            troubled = true;
+        }
+    }
     if (g_interrupted)
         return kExitInterrupted;
     return troubled ? kExitTrouble : kExitOk;
@@ -578,7 +578,7 @@ Request parse(int argc, const char *const *argv)
     return r;
 }
 
-int run(const Request &request, int argc, char **argv)
+int run(const Request &request, char **argv)
 {
     switch (request.mode) {
     case Request::Mode::Help:
@@ -590,7 +590,7 @@ int run(const Request &request, int argc, char **argv)
                                    + kProgram + " --help' for more information.\n");
         return kExitUsage;
     case Request::Mode::Report:
-        return runReport(request, argc, argv);
+        return runReport(request, argv);
     case Request::Mode::Window:
         break;
     }

@@ -47,8 +47,8 @@ struct Request {
 Request parse(int argc, const char *const *argv);
 
 // Runs a request that is not for the window (help, version, a usage error or
-// a report) and returns the exit status.
-int run(const Request &request, int argc, char **argv);
+// a report) and returns the exit status. argv is the program's.
+int run(const Request &request, char **argv);
 
 // The help text of --help.
 QByteArray helpText();

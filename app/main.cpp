@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 {
     const commandline::Request request = commandline::parse(argc, argv);
     if (request.mode != commandline::Request::Mode::Window)
-        return commandline::run(request, argc, argv);
+        return commandline::run(request, argv);
 
     // The window takes no options of its own: the FOLDER argument is read
     // above, so the application sees only the program's name.
