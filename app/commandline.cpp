@@ -482,7 +482,6 @@ Request parse(int argc, const char *const *argv)
         args << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption files(QStringLiteral("files"));
     const QCommandLineOption folders(QStringLiteral("folders"));
     const QCommandLineOption subs(QStringLiteral("subs"));
