@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 using testutil::Window;
@@ -480,17 +481,24 @@ private slots:
     }
 
     // Ctrl-C during the scan: nothing is written, any file there stays, and
-    // the status is 130.
+    // the status is 130. The program's standard error is a terminal whose
+    // output is held (as Ctrl-S holds it), so the program waits on its first
+    // progress line, before the first folder is read, until the signal has
+    // come.
     void interrupted()
     {
         testutil::Tree tree;
-        // Enough folders that the scan is still running when the signal comes.
-        for (int i = 0; i < 400; ++i)
-            for (int j = 0; j < 25; ++j)
-                tree.file("d" + QByteArray::number(i % 20) + "/e" + QByteArray::number(i) + "/f" + QByteArray::number(j));
+        tree.file("a/b/x.txt", 3);
+        tree.file("c/y.txt", 4);
         const QString target = QFile::decodeName(tree.path("report.txt"));
         writeFile(target, "old content");
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        QVERIFY(slave >= 0);
+        QVERIFY(::tcflow(slave, TCOOFF) == 0);
         QProcess p;
+        p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
         startProgram(p, {"--folders", "--subs", "--sizes", QFile::decodeName(tree.root()), "--save", target,
                          "--export", QFile::decodeName(tree.path("report.exp"))});
         QVERIFY(p.waitForStarted());
@@ -499,26 +507,34 @@ private slots:
         const QString proc = QStringLiteral("/proc/%1/").arg(p.processId());
         const QString program = QFileInfo(QStringLiteral(FOLDERSCAN_BIN)).canonicalFilePath();
         bool catching = false;
-        for (int i = 0; i < 20000 && !catching && p.state() == QProcess::Running; ++i) {
-            if (QFileInfo(proc + "exe").canonicalFilePath() != program) {
-                ::usleep(200);
-                continue;
+        for (int i = 0; i < 20000 && !catching; ++i) {
+            if (QFileInfo(proc + "exe").canonicalFilePath() == program) {
+                const QByteArray text = readAll(proc + "status");
+                const qsizetype at = text.indexOf("SigCgt:");
+                const QByteArray mask = at < 0 ? QByteArray() : text.mid(at + 7, text.indexOf('\n', at) - at - 7);
+                catching = mask.trimmed().toULongLong(nullptr, 16) & (1u << (SIGINT - 1));
             }
-            const QByteArray text = readAll(proc + "status");
-            const qsizetype at = text.indexOf("SigCgt:");
-            const QByteArray mask = at < 0 ? QByteArray() : text.mid(at + 7, text.indexOf('\n', at) - at - 7);
-            catching = mask.trimmed().toULongLong(nullptr, 16) & (1u << (SIGINT - 1));
             if (!catching)
-                ::usleep(200);
+                ::usleep(500);
         }
         QVERIFY(catching);
         ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(::tcflow(slave, TCOON) == 0);
         const Ran ran = finish(p);
+        char buffer[4096];
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        QByteArray terminal;
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            terminal.append(buffer, n);
+        ::close(slave);
+        ::close(master);
         QVERIFY(!ran.crashed);
         QCOMPARE(ran.status, 130);
         QCOMPARE(ran.out, QByteArray());
         QCOMPARE(readAll(target), QByteArray("old content"));
         QVERIFY(!QFile::exists(QFile::decodeName(tree.path("report.exp"))));
+        // Only the progress line was on the terminal, and it was taken away.
+        QVERIFY2(terminal.startsWith("\r0 items  " + tree.root()) && terminal.endsWith(" \r"), terminal.constData());
     }
 
     // What the arguments ask for; FOLDER arguments keep their bytes.
