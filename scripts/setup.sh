@@ -3,7 +3,7 @@
 # builds into ./build. Sourced by run.sh and test.sh.
 set -euo pipefail
 
-FOLDERSCAN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation poppler-utils)
+FOLDERSCAN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation poppler-utils help2man appstream)
 
 missing=()
 for p in "${FOLDERSCAN_PACKAGES[@]}"; do
