@@ -4,6 +4,7 @@
 #include "navigation/namepattern.h"
 #include "output/printlayout.h"
 #include "output/qtprinter.h"
+#include "output/reportoutput.h"
 #include "output/textformat.h"
 #include "output/writefile.h"
 #include "report/reportbuilder.h"
@@ -201,43 +202,23 @@ private:
 
 // --- The outputs ---------------------------------------------------------------
 
-outtext::Cells rowCells(const ReportStore &store, qint64 row)
-{
-    outtext::Cells cells;
-    for (int col = 0; col < 4; ++col)
-        cells[std::size_t(col)] = store.cellView(row, col);
-    return cells;
-}
-
 enum class Built { Done, Stopped };
 
-// The saved report, as "Save Report" makes it: the heading lines, a line per
-// grid row padded to the recorded lengths, and the final empty line.
-Built buildSaved(const ReportBuilder &report, output::ChunkedText &text)
+// The command line's step before each row of an output: Ctrl-C stops it.
+bool notInterrupted(qint64)
 {
-    const ReportStore &store = report.store();
-    const outtext::Lengths lengths = report.columns().lengths;
-    text.tail() += outtext::saveHeading(texts::nowText());
-    for (qint64 i = 0; i < store.rowCount(); ++i) {
-        if (g_interrupted)
-            return Built::Stopped;
-        outtext::appendSaveRow(text.tail(), rowCells(store, i), lengths);
-    }
-    text.tail() += outtext::kLineEnd.data();
-    return Built::Done;
+    return !g_interrupted;
 }
 
-// The comma-delimited report, as "Export Report" makes it.
-Built buildExported(const ReportBuilder &report, output::ChunkedText &text)
+// The saved report, as "Save Report" makes it, or the comma-delimited one,
+// as "Export Report" makes it.
+Built buildText(output::TextForm form, const ReportBuilder &report, output::ChunkedText &text)
 {
-    const ReportStore &store = report.store();
-    for (qint64 i = 0; i < store.rowCount(); ++i) {
-        if (g_interrupted)
-            return Built::Stopped;
-        outtext::appendExportRow(text.tail(), rowCells(store, i));
-    }
-    text.tail() += outtext::kLineEnd.data();
-    return Built::Done;
+    const QString now = form == output::TextForm::Saved ? texts::nowText() : QString();
+    return output::buildText(form, report.store(), report.columns().lengths, now, text, notInterrupted)
+            == output::Outcome::Stopped
+        ? Built::Stopped
+        : Built::Done;
 }
 
 bool isStandardOutput(const QString &target)
@@ -266,25 +247,15 @@ QByteArray targetName(const QString &target)
 // *ok is false, with the reason, when the document could not be made.
 Built printPdf(const ReportBuilder &report, const QString &path, bool landscape, bool *ok, QString *reason)
 {
-    const ReportStore &store = report.store();
     std::unique_ptr<ReportPrinter> printer = QtReportPrinter::pdfFile(path);
     PageLayout layout(*printer, landscape, report.columns().lengths, [] { return texts::nowText(); });
     layout.setOrientation();
-    layout.begin();
-    for (qint64 i = 0; i < store.rowCount() && !printer->failed(); ++i) {
-        if (g_interrupted) {
-            layout.abandon();
-            return Built::Stopped;
-        }
-        layout.addRow(i, rowCells(store, i));
-    }
-    if (!printer->failed())
-        layout.end();
-    *ok = !printer->failed();
-    if (!*ok) {
-        layout.abandon();
+    const output::Outcome printed = output::printRows(layout, *printer, report.store(), notInterrupted);
+    if (printed == output::Outcome::Stopped)
+        return Built::Stopped;
+    *ok = printed == output::Outcome::Done;
+    if (!*ok)
         *reason = printer->errorText();
-    }
     return Built::Done;
 }
 
@@ -387,9 +358,9 @@ int runReport(const Request &request, char **argv)
     output::ChunkedText printed;
     bool printedOk = true;
     QString printReason;
-    if (saveWanted && buildSaved(report, saved) == Built::Stopped)
+    if (saveWanted && buildText(output::TextForm::Saved, report, saved) == Built::Stopped)
         return kExitInterrupted;
-    if (!request.exportTo.isEmpty() && buildExported(report, exported) == Built::Stopped)
+    if (!request.exportTo.isEmpty() && buildText(output::TextForm::Exported, report, exported) == Built::Stopped)
         return kExitInterrupted;
     if (!request.print.isEmpty()
         && (makePdf(report, request.landscape, printed, &printedOk, &printReason) == Built::Stopped || g_interrupted))

@@ -10,6 +10,7 @@
 #include "app/yield.h"
 #include "output/printlayout.h"
 #include "output/qtprinter.h"
+#include "output/reportoutput.h"
 #include "output/targetfile.h"
 #include "output/textformat.h"
 #include "report/texts.h"
@@ -29,15 +30,18 @@ outtext::Lengths recordedLengths(const Form1 &form)
     return {form.recordedLength(0), form.recordedLength(1), form.recordedLength(2), form.recordedLength(3)};
 }
 
-// Makes each cell of the row the current cell in turn and reads it.
-outtext::Cells readRow(ReportGrid &grid, long long row)
+// The window's step before each grid row of an output: the progress step
+// (with its yield), the stop check, and the row's cells made the current
+// cell in turn as they are read.
+output::BeforeRow windowStep(Form1 &form, output::Progress &progress)
 {
-    outtext::Cells cells;
-    for (int col = 0; col < 4; ++col) {
-        grid.setCurrentCell(row, col);
-        cells[std::size_t(col)] = grid.store().cellView(row, col);
-    }
-    return cells;
+    return [&form, &progress](qint64 row) {
+        progress.step(row);
+        if (form.stopflag)
+            return false;
+        form.Grid->setCurrentCell(row, ReportStore::kColumns - 1);
+        return true;
+    };
 }
 
 void writeReport(Form1 &form, Format format)
@@ -50,30 +54,22 @@ void writeReport(Form1 &form, Format format)
         return;
 
     output::ChunkedText text;
-    if (format == Format::Save)
-        text.tail() += outtext::saveHeading(texts::nowText());
+    const QString now = format == Format::Save ? texts::nowText() : QString();
     const outtext::Lengths lengths = recordedLengths(form);
 
     form.setMousePointer(Form1::Hourglass);
     form.show_gauge();
-    const long long rows = form.Grid->rows();
+    output::Outcome built;
     {
-        output::Progress progress(form, rows);
-        for (long long i = 0; i < rows; ++i) {
-            progress.step(i);
-            if (form.stopflag) {
-                form.hide_gauge();
-                form.setMousePointer(Form1::Default);
-                return;
-            }
-            const outtext::Cells cells = readRow(*form.Grid, i);
-            if (format == Format::Save)
-                outtext::appendSaveRow(text.tail(), cells, lengths);
-            else
-                outtext::appendExportRow(text.tail(), cells);
-        }
+        output::Progress progress(form, form.Grid->rows());
+        built = output::buildText(format == Format::Save ? output::TextForm::Saved : output::TextForm::Exported,
+                                  form.Grid->store(), lengths, now, text, windowStep(form, progress));
     }
-    text.tail() += outtext::kLineEnd.data();
+    if (built == output::Outcome::Stopped) {
+        form.hide_gauge();
+        form.setMousePointer(Form1::Default);
+        return;
+    }
 
     // A long write lets the window be served now and then.
     QElapsedTimer served;
@@ -116,26 +112,16 @@ void Form1::Printbttn_Click()
     layout.setOrientation();
     setMousePointer(Hourglass);
     show_gauge();
-    const long long rows = Grid->rows();
-    output::Progress progress(*this, rows);
+    output::Progress progress(*this, Grid->rows());
     stopflag = 0;
-    layout.begin();
-    for (long long i = 0; i < rows && !printer->failed(); ++i) {
-        progress.step(i);
-        if (stopflag) {
-            hide_gauge();
-            setMousePointer(Default);
-            layout.abandon();
-            return;
-        }
-        layout.addRow(i, readRow(*Grid, i));
+    if (output::printRows(layout, *printer, Grid->store(), windowStep(*this, progress)) == output::Outcome::Stopped) {
+        hide_gauge();
+        setMousePointer(Default);
+        return;
     }
-    if (!printer->failed())
-        layout.end();
     hide_gauge();
     setMousePointer(Default);
     if (printer->failed()) {
-        layout.abandon();
         dialogs::message(this, dialogs::Icon::Exclamation, QStringLiteral("Printer Error"),
                          QStringLiteral("The report could not be printed on\n%1\n\n%2")
                              .arg(printer->name(), printer->errorText()));
