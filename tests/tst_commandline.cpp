@@ -29,6 +29,9 @@
 
 using testutil::Window;
 
+using testutil::readAll;
+using testutil::writeFile;
+
 namespace {
 
 struct Ran {
@@ -84,19 +87,6 @@ Ran runProgram(const QStringList &args, bool asNobody = false)
     QProcess p;
     startProgram(p, args, asNobody);
     return finish(p);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
 }
 
 // A saved report without its "Report Created on " line, the one line that

@@ -39,6 +39,9 @@
 using Rows = QList<QByteArrayList>;
 using testutil::Window;
 
+using testutil::readAll;
+using testutil::writeFile;
+
 namespace {
 void addRows(Form1 &form, const Rows &rows)
 {
@@ -54,19 +57,6 @@ void setLengths(Form1 &form, const QList<int> &lengths)
 {
     for (int c = 0; c < 4; ++c)
         form.CLENTH[std::size_t(c)]->setText(QString::number(lengths[c]));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
 }
 
 void click(Form1 &form, bool exportCmd)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QtTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,19 @@ void configureApp()
         return;
     done = true;
     appsetup::configure(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
 }
 
 Tree::Tree()

@@ -40,6 +40,11 @@ struct Window {
     Form1 *operator->() const { return form.get(); }
 };
 
+// A file's bytes ("<missing>" when it cannot be read), and a file made with
+// the given bytes.
+QByteArray readAll(const QString &path);
+void writeFile(const QString &path, const QByteArray &data);
+
 // Grid cell bytes, shorthand.
 QByteArray cell(Form1 &form, qint64 row, int col);
 
