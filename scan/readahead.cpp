@@ -12,7 +12,6 @@ namespace scan {
 struct ReadAhead::Task {
     TaskPtr parent;      // kept while this folder is wanted
     fsread::Entry entry; // as listed in the parent's read
-    QByteArray path;
     enum class State { Pending, Running, Done, Failed } state = State::Pending;
     bool taken = false;   // the walk took it
     bool dropped = false; // the walk passed it by
@@ -55,15 +54,13 @@ void ReadAhead::setReaders(int count)
 ReadAhead::ReadAhead(fsread::FolderPtr start, int startFd, int readers)
 {
     m_root = std::make_shared<Task>();
-    m_root->path = start->path;
     m_root->read = std::move(start);
     m_root->state = Task::State::Done;
     m_root->taken = true;
+    Subfolders subfolders = subfoldersOf(m_root);
     {
         std::lock_guard lock(m_mutex);
-        m_root->fd = startFd;
-        ++m_heldDescriptors;
-        queueSubfolders(m_root);
+        queueSubfolders(m_root, startFd, subfolders);
     }
     m_threads.reserve(std::size_t(readers));
     for (int i = 0; i < readers; ++i)
@@ -85,40 +82,44 @@ ReadAhead::~ReadAhead()
     m_queue.clear();
 }
 
-void ReadAhead::queueSubfolders(const TaskPtr &task)
+ReadAhead::Subfolders ReadAhead::subfoldersOf(const TaskPtr &task)
 {
+    // Made without the lock: a folder may have hundreds of thousands.
+    Subfolders out;
     const fsread::Folder &folder = *task->read;
-    std::size_t walkable = 0;
-    for (const fsread::Entry &sub : folder.folders)
-        walkable += fsread::isWalkable(folder, sub);
-    // Without a descriptor to spare, the walk reads the subfolders itself.
-    if (walkable == 0 || (task != m_root && m_heldDescriptors >= kHeldDescriptors)) {
-        if (task->fd >= 0) {
-            ::close(task->fd);
-            task->fd = -1;
-            if (task == m_root)
-                --m_heldDescriptors;
-        }
-        return;
-    }
-    if (task != m_root)
-        ++m_heldDescriptors;
-    // In the walk's order: right after the folder, before what followed it.
-    const auto at = task->queued ? std::next(task->place) : m_queue.begin();
-    task->children.resize(folder.folders.size());
     for (std::size_t j = 0; j < folder.folders.size(); ++j) {
         const fsread::Entry &sub = folder.folders[j];
         if (!fsread::isWalkable(folder, sub))
             continue;
+        if (out.byIndex.empty())
+            out.byIndex.resize(folder.folders.size());
         auto child = std::make_shared<Task>();
         child->parent = task;
         child->entry = sub;
-        child->path = fsread::joinPath(folder.path, sub.name);
-        child->place = m_queue.insert(at, child);
         child->queued = true;
-        task->children[j] = child;
+        child->place = out.tasks.insert(out.tasks.end(), child);
+        out.byIndex[j] = child;
+        ++out.count;
     }
-    task->unopened = int(walkable);
+    return out;
+}
+
+void ReadAhead::queueSubfolders(const TaskPtr &task, int fd, Subfolders &subfolders)
+{
+    // Without a descriptor to spare, the walk reads the subfolders itself;
+    // what was made for them is let go by the caller, after the lock.
+    if (subfolders.count == 0 || (task != m_root && m_heldDescriptors >= kHeldDescriptors)) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    task->fd = fd;
+    ++m_heldDescriptors;
+    task->unopened = subfolders.count;
+    task->children = std::move(subfolders.byIndex);
+    // In the walk's order: right after the folder, before what followed it.
+    m_queue.splice(task->queued ? std::next(task->place) : m_queue.begin(), subfolders.tasks);
+    subfolders.count = 0;
 }
 
 void ReadAhead::opened(Task &parent)
@@ -164,6 +165,7 @@ void ReadAhead::readerLoop()
 
 void ReadAhead::run(const TaskPtr &task)
 {
+    const QByteArray path = fsread::joinPath(task->parent->read->path, task->entry.name);
     // The parent's descriptor stays open until this folder is opened.
     int error = 0;
     int fd = fsread::openSubfolder(task->parent->fd, task->entry, &error);
@@ -173,7 +175,7 @@ void ReadAhead::run(const TaskPtr &task)
     }
     fsread::FolderPtr read;
     if (fd >= 0) {
-        read = fsread::readFolderAt(fd, task->path, &m_quit);
+        read = fsread::readFolderAt(fd, path, &m_quit);
         if (!read->ok) {
             error = read->error;
             read.reset();
@@ -181,24 +183,28 @@ void ReadAhead::run(const TaskPtr &task)
             fd = -1;
         }
     }
+    Subfolders subfolders; // let go of after the lock, when not queued
+    if (read) {
+        task->read = read; // nothing else looks at it before it is Done
+        subfolders = subfoldersOf(task);
+    }
 
     std::lock_guard lock(m_mutex);
     if (task->dropped || m_quit) {
         if (fd >= 0)
             ::close(fd);
+        task->read.reset();
         task->state = Task::State::Failed;
         m_changed.notify_all();
         return;
     }
     if (read) {
-        task->read = std::move(read);
-        task->fd = fd;
         task->state = Task::State::Done;
         if (!task->taken) {
             task->counted = true;
             m_aheadEntries += task->entries();
         }
-        queueSubfolders(task);
+        queueSubfolders(task, fd, subfolders);
     } else {
         task->error = error;
         task->state = Task::State::Failed;

@@ -76,8 +76,16 @@ public:
     int readsAhead() const { return m_readsAhead.load(); }
 
 private:
+    // The tasks for a folder's subfolders, made before they are queued.
+    struct Subfolders {
+        std::list<TaskPtr> tasks;
+        std::vector<std::weak_ptr<Task>> byIndex;
+        int count = 0;
+    };
+    static Subfolders subfoldersOf(const TaskPtr &task);
+
     void readerLoop();
-    void queueSubfolders(const TaskPtr &task);
+    void queueSubfolders(const TaskPtr &task, int fd, Subfolders &subfolders);
     TaskPtr nextTask();
     void run(const TaskPtr &task);
     void opened(Task &parent);
