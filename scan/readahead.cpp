@@ -158,7 +158,6 @@ void ReadAhead::readerLoop()
         }
         lock.unlock();
         run(task);
-        m_readsAhead.fetch_add(1, std::memory_order_relaxed);
         lock.lock();
     }
 }

@@ -72,9 +72,6 @@ public:
     // the observer, while a reader is at it.
     Taken take(const TaskPtr &parent, std::size_t j, Observer &observer);
 
-    // Reads the reader threads made (for tests).
-    int readsAhead() const { return m_readsAhead.load(); }
-
 private:
     // The tasks for a folder's subfolders, made before they are queued.
     struct Subfolders {
@@ -98,7 +95,6 @@ private:
     std::size_t m_aheadEntries = 0;
     int m_heldDescriptors = 0;
     std::atomic<bool> m_quit{false};
-    std::atomic<int> m_readsAhead{0};
     std::vector<std::thread> m_threads;
 };
 
