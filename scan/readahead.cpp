@@ -87,12 +87,11 @@ ReadAhead::Subfolders ReadAhead::subfoldersOf(const TaskPtr &task)
     // Made without the lock: a folder may have hundreds of thousands.
     Subfolders out;
     const fsread::Folder &folder = *task->read;
-    for (std::size_t j = 0; j < folder.folders.size(); ++j) {
+    for (std::size_t j = 0; j < folder.folders.size() && out.count < kSubfoldersAhead; ++j) {
         const fsread::Entry &sub = folder.folders[j];
         if (!fsread::isWalkable(folder, sub))
             continue;
-        if (out.byIndex.empty())
-            out.byIndex.resize(folder.folders.size());
+        out.byIndex.resize(j + 1);
         auto child = std::make_shared<Task>();
         child->parent = task;
         child->entry = sub;

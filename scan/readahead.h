@@ -37,6 +37,9 @@ public:
     // Descriptors the readers keep open at most (a folder's stays open
     // until its subfolders are opened).
     static constexpr int kHeldDescriptors = 256;
+    // Subfolders of one folder queued at most; the walk reads any further
+    // ones itself, so a folder of a million subfolders costs no more.
+    static constexpr int kSubfoldersAhead = 4096;
 
     // Reader threads a walk gets (8 unless set); 0 reads every folder on
     // the walk's own thread.

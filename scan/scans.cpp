@@ -119,16 +119,19 @@ struct FolderRun {
     QHash<QByteArray, fsread::FolderPtr> reads;
     std::size_t keptEntries = 0;
 
+    // A read counts its entries and itself, so many empty folders are
+    // bounded too.
+    static std::size_t weight(const fsread::Folder &read) { return read.files.size() + read.folders.size() + 1; }
     fsread::FolderPtr takeRead(const QByteArray &path)
     {
         fsread::FolderPtr read = reads.take(path);
         if (read)
-            keptEntries -= read->files.size() + read->folders.size();
+            keptEntries -= weight(*read);
         return read;
     }
     void keepRead(const fsread::FolderPtr &read)
     {
-        const std::size_t n = read->files.size() + read->folders.size();
+        const std::size_t n = weight(*read);
         if (keptEntries + n > kKeptEntries)
             return;
         reads.insert(read->path, read);
