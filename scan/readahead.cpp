@@ -132,16 +132,17 @@ void ReadAhead::opened(Task &parent)
 
 ReadAhead::TaskPtr ReadAhead::nextTask()
 {
-    if (m_aheadEntries >= kAheadEntries)
-        return {};
     int seen = 0;
     for (const TaskPtr &task : m_queue) {
         if (++seen > kAheadFolders)
             break;
-        if (task->state == Task::State::Pending) {
-            task->state = Task::State::Running;
-            return task;
-        }
+        if (task->state != Task::State::Pending)
+            continue;
+        // Past the budget, only the folder the walk is waiting for.
+        if (!task->taken && m_aheadEntries >= kAheadEntries)
+            break;
+        task->state = Task::State::Running;
+        return task;
     }
     return {};
 }
@@ -241,24 +242,19 @@ ReadAhead::Taken ReadAhead::take(const TaskPtr &parent, std::size_t j, Observer 
         const TaskPtr passed = m_queue.front();
         drop(passed);
     }
-    if (task->queued) {
-        m_queue.erase(task->place);
-        task->queued = false;
-    }
     task->taken = true;
     if (task->counted) {
         m_aheadEntries -= task->entries();
         task->counted = false;
     }
+    // A folder no reader got to yet stays first in the queue, where the
+    // next free reader takes it: the walk waits serving the window rather
+    // than reading it on its own thread.
     m_changed.notify_all();
-    if (task->state == Task::State::Pending) {
-        // No reader got to it yet: read it here, as without readers.
-        task->state = Task::State::Running;
-        lock.unlock();
-        run(task);
-        lock.lock();
-    }
-    while (task->state == Task::State::Running) {
+    const auto waiting = [&task] {
+        return task->state == Task::State::Pending || task->state == Task::State::Running;
+    };
+    while (waiting()) {
         lock.unlock();
         observer.waiting();
         const bool stop = observer.stopRequested();
@@ -267,8 +263,12 @@ ReadAhead::Taken ReadAhead::take(const TaskPtr &parent, std::size_t j, Observer 
             out.outcome = Outcome::Stopped;
             return out;
         }
-        if (task->state == Task::State::Running)
+        if (waiting())
             m_changed.wait_for(lock, kWaitStep);
+    }
+    if (task->queued) {
+        m_queue.erase(task->place);
+        task->queued = false;
     }
     if (task->state == Task::State::Failed) {
         out.outcome = Outcome::Failed;
