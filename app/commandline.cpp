@@ -62,16 +62,6 @@ bool writeFd(int fd, const QByteArray &bytes, QString *reason = nullptr)
     return writeFd(fd, bytes.constData(), bytes.size(), reason);
 }
 
-// A path or name as it goes into a message on the terminal: control
-// characters become '?', so a name cannot break or rewrite the line.
-QByteArray shown(const QByteArray &bytes)
-{
-    QByteArray out = bytes;
-    for (char &c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return out;
-}
 
 // --- Ctrl-C ----------------------------------------------------------------
 
@@ -132,7 +122,7 @@ public:
     }
     void cannotRead(const QByteArray &path, int error) override
     {
-        say("cannot read folder '" + shown(path) + "': " + fsread::errorText(error).toLocal8Bit());
+        say("cannot read folder '" + texts::controlsShown(path) + "': " + fsread::errorText(error).toLocal8Bit());
         m_troubled = true;
     }
 
@@ -177,7 +167,7 @@ private:
         if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
             width = ws.ws_col;
         const QString count = QString::number(m_items) + QStringLiteral(" items  ");
-        QString path = m_folder ? QString::fromUtf8(shown(m_folder->path)) : QString();
+        QString path = m_folder ? QString::fromUtf8(texts::controlsShown(m_folder->path)) : QString();
         // The line stays shorter than the terminal, so it never wraps; a long
         // path keeps its end.
         const qsizetype room = width - 1 - count.size();
@@ -240,7 +230,7 @@ bool writeText(const QString &target, const output::ChunkedText &text, QString *
 
 QByteArray targetName(const QString &target)
 {
-    return isStandardOutput(target) ? QByteArray("to standard output") : "'" + shown(QFile::encodeName(target)) + "'";
+    return isStandardOutput(target) ? QByteArray("to standard output") : "'" + texts::controlsShown(QFile::encodeName(target)) + "'";
 }
 
 // Prints the report into a PDF file as "Print Report" prints it.
@@ -320,8 +310,7 @@ int runReport(const Request &request, char **argv)
     for (const QByteArray &arg : request.folders) {
         const fsread::FolderPtr folder = fsread::readFolder(absolutePath(arg));
         if (!folder->ok) {
-            progress.say("cannot read folder '" + shown(arg) + "': " + fsread::errorText(folder->error).toLocal8Bit());
-            troubled = true;
+            progress.cannotRead(arg, folder->error);
             continue;
         }
         progress.standIn(folder);
@@ -615,7 +604,7 @@ QByteArray windowStartFolder(const Request &request, QString *problem)
     if (folder->ok)
         return path;
     *problem = QStringLiteral("The folder %1 cannot be opened: %2.\n\nThe lists show the working folder instead.")
-                   .arg(QString::fromLocal8Bit(shown(request.folders.first())), fsread::errorText(folder->error));
+                   .arg(QString::fromLocal8Bit(texts::controlsShown(request.folders.first())), fsread::errorText(folder->error));
     return {};
 }
 

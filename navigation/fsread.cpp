@@ -103,7 +103,7 @@ void setBeforeStatHook(BeforeStatHook hook)
     beforeStatHook() = std::move(hook);
 }
 
-FolderPtr readFolder(const QByteArray &path)
+FolderPtr readFolder(const QByteArray &path, const std::atomic<bool> *cancel)
 {
     const QByteArray clean = cleanPath(path);
     const int fd = ::open(clean.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -113,7 +113,7 @@ FolderPtr readFolder(const QByteArray &path)
         folder->error = errno;
         return folder;
     }
-    FolderPtr folder = readFolderAt(fd, clean);
+    FolderPtr folder = readFolderAt(fd, clean, cancel);
     ::close(fd);
     return folder;
 }

@@ -50,8 +50,8 @@ struct Folder {
 using FolderPtr = std::shared_ptr<const Folder>;
 
 // Reads the folder at path. Never throws; a folder that cannot be read gives
-// ok == false and no entries.
-FolderPtr readFolder(const QByteArray &path);
+// ok == false and no entries. cancel as for readFolderAt().
+FolderPtr readFolder(const QByteArray &path, const std::atomic<bool> *cancel = nullptr);
 
 // Reads the folder open at fd (which stays open and is not moved), naming it
 // path. The walks read every folder this way, from a descriptor opened by

@@ -33,11 +33,6 @@ bool looksLikeFormula(std::string_view cell)
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
-inline bool isControl(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F;
-}
-
 // Appends the bytes as valid UTF-8, control characters as "?" when asked;
 // returns the number of characters appended.
 int appendText(QByteArray &out, std::string_view bytes, bool showControls)
@@ -48,7 +43,7 @@ int appendText(QByteArray &out, std::string_view bytes, bool showControls)
     int chars = 0;
     while (p < end) {
         if (*p < 0x80) {
-            if (showControls && isControl(*p)) {
+            if (showControls && texts::isControl(*p)) {
                 out.append(reinterpret_cast<const char *>(run), p - run);
                 out.append('?');
                 run = p + 1;

@@ -1,16 +1,15 @@
 #include "report/reportviewmodel.h"
 
+#include "report/texts.h"
+
 #include <algorithm>
 
 namespace {
 // A cell as the grid shows it: each control character as one "?", the same
 // as the saved and printed report, so every row stays one line.
-QString shown(QString text)
+QString shown(const ReportStore &store, qint64 row, int col)
 {
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char('?');
-    return text;
+    return texts::shownText(store.cellView(row, col));
 }
 } // namespace
 
@@ -35,7 +34,7 @@ QVariant ReportViewModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return shown(m_store->cellText(index.row() + 1, index.column() + 1));
+    return shown(*m_store, index.row() + 1, index.column() + 1);
 }
 
 QVariant ReportViewModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -45,8 +44,8 @@ QVariant ReportViewModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return shown(m_store->cellText(0, section + 1));
-    return shown(m_store->cellText(qint64(section) + 1, 0));
+        return shown(*m_store, 0, section + 1);
+    return shown(*m_store, qint64(section) + 1, 0);
 }
 
 void ReportViewModel::sync()

@@ -373,4 +373,21 @@ int charCount(std::string_view utf8)
     return n;
 }
 
+QByteArray controlsShown(QByteArray bytes)
+{
+    for (char &c : bytes)
+        if (isControl(static_cast<unsigned char>(c)))
+            c = '?';
+    return bytes;
+}
+
+QString shownText(std::string_view utf8)
+{
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    for (QChar &c : text)
+        if (c.unicode() < 0x80 && isControl(static_cast<unsigned char>(c.unicode())))
+            c = QLatin1Char('?');
+    return text;
+}
+
 } // namespace texts

@@ -37,6 +37,18 @@ struct DateBuffer {
 std::string_view sizeText(qint64 bytes, SizeBuffer &buffer);
 std::string_view dateText(qint64 secondsSinceEpoch, DateBuffer &buffer);
 
+// A control character (bytes 0 to 31 and 127). Wherever a cell or a name is
+// shown, or written as one line, each control character shows as one "?", so
+// a name cannot break the line or change its width.
+inline bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+// The bytes with every control character as "?".
+QByteArray controlsShown(QByteArray bytes);
+// A cell decoded from UTF-8 for display, its control characters as "?".
+QString shownText(std::string_view utf8);
+
 // Length of the well-formed UTF-8 sequence starting at p (a byte >= 0x80),
 // or 0 when the byte does not start one (it then shows as one replacement
 // mark).

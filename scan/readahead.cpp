@@ -2,9 +2,7 @@
 
 #include "scan/scans.h"
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace scan {
@@ -290,17 +288,7 @@ fsread::FolderPtr readServed(const QByteArray &path, Observer &observer)
         std::atomic<bool> cancel{false};
     } shared;
     std::thread reader([&shared, path] {
-        fsread::FolderPtr read;
-        const int fd = ::open(fsread::cleanPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            auto failed = std::make_shared<fsread::Folder>();
-            failed->path = fsread::cleanPath(path);
-            failed->error = errno;
-            read = std::move(failed);
-        } else {
-            read = fsread::readFolderAt(fd, path, &shared.cancel);
-            ::close(fd);
-        }
+        fsread::FolderPtr read = fsread::readFolder(path, &shared.cancel);
         std::lock_guard lock(shared.mutex);
         shared.result = std::move(read);
         shared.done.notify_all();
